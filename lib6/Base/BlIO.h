@@ -1,0 +1,27 @@
+// File I/O: a table of 50 handles over the platform's file descriptors. Results are 16-bit,
+// -1 on failure after a message through the error texts (BlError).
+#pragma once
+
+#include <cstdint>
+
+constexpr int BL_MAX_FILES = 50;
+
+enum BlOpenMode : int16_t {
+    BL_OPEN_READ = 1,       // read-only
+    BL_OPEN_WRITE = 2,      // write-only, create, no truncate
+    BL_OPEN_READWRITE = 3,  // read-write, existing file
+    BL_OPEN_APPEND = 4,     // read-write append, create
+    BL_OPEN_NEW = 8,        // read-write, create, truncate
+};
+
+int16_t InitBL();
+int16_t FreeBL(void* table = nullptr);
+int16_t OpenFile(const char* name, int16_t mode);
+int16_t CloseFile(int16_t handle);
+int16_t ReadFile(int16_t handle, void* buffer, uint32_t count);
+int16_t WriteFile(int16_t handle, const void* buffer, uint32_t count);
+int16_t SeekFile(int16_t handle, int32_t position);
+int32_t LengthFile(const char* name);
+int16_t ExistFile(const char* name);
+// The platform descriptor behind a handle (-1 when not open); for fsync and similar.
+int BlFileDescriptor(int16_t handle);

@@ -1,0 +1,95 @@
+// Platform base layer: the operating-system services the base library needs, over POSIX only.
+// Everything above this header is platform independent; nothing here touches SDL.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// ---- time ---------------------------------------------------------------------------------
+// Milliseconds of a monotonic clock, truncated to 32 bits (wraps after ~49.7 days).
+// Valid before main(): the process-wide game clock is constructed statically.
+uint32_t Ticks();
+// Test hooks: a constant added to every tick (reaches the wrap-around cases), and a manual mode
+// in which time only moves when the harness advances it (self-play and turn-driver tests).
+// CORV_TICK_OFFSET=<n> in the environment sets the offset at start.
+void TestSetTickOffset(uint32_t offset);
+void SetManualClock(bool on);
+void AdvanceManualClock(uint32_t ms);
+bool ManualClock();
+
+// Sleeps ms milliseconds; 0 yields the rest of the time slice. In manual clock mode a sleep
+// advances the manual clock instead of waiting.
+void Sleep(uint32_t ms);
+
+// ---- random -------------------------------------------------------------------------------
+// The classic 15-bit linear congruential generator: values 0..32767.
+// state = state * 214013 + 2531011; value = (state >> 16) & 0x7FFF. Process-wide, locked.
+constexpr int RandMax = 32767;
+void Srand(uint32_t seed);
+int Rand();
+
+// ---- threads and mutexes ------------------------------------------------------------------
+struct Thread;
+using ThreadFn = void (*)(void* arg);
+// Starts fn(arg) on a new detached thread with a stack of at least stackBytes (0: the system
+// default). A suspended thread waits at a start gate until ThreadResume. Returns null on failure
+// (fail points "thread.create" and, for the caller-chosen name, failPoint when not null).
+Thread* ThreadStart(ThreadFn fn, void* arg, size_t stackBytes, bool suspended,
+                    const char* failPoint = nullptr);
+void ThreadResume(Thread* t);
+uint32_t ThreadId(Thread* t);
+// Releases the handle; the thread itself runs on (it is detached).
+void ThreadRelease(Thread* t);
+uint32_t CurrentThreadId();
+
+// Recursive, owner-bound mutex with time-outs.
+struct Mutex;
+Mutex* MutexCreate(bool heldByCaller);  // null on failure (fail point "mutex.create")
+// ms < 0: wait forever. Returns true when acquired.
+bool MutexLock(Mutex* m, int32_t ms);
+bool MutexUnlock(Mutex* m);    // false on failure (fail point "mutex.unlock")
+bool MutexDestroy(Mutex* m);   // false on failure (fail point "mutex.close"); m is freed either way
+
+// ---- files --------------------------------------------------------------------------------
+// Resolves a path written the Windows way: '\' becomes '/', and every component that does not
+// exist with its exact spelling is looked up case-insensitively in its directory. A drive
+// prefix "X:" maps to the directory set by SetDriveMapping (none by default: the path is
+// returned with '/' and stays unresolvable). The result is the path to use with POSIX calls.
+std::string ResolvePath(const char* path);
+void SetDriveMapping(char drive, const char* directory);  // directory null or "" removes it
+
+// Open modes of the file layer: 1 read, 2 write/create (no truncate), 3 read-write existing,
+// 4 append/create (read-write), 8 read-write create/truncate. Returns a descriptor or -1;
+// errno is kept. Files are created 0600 and opened O_CLOEXEC.
+int FileOpen(const char* path, int mode);
+int FileClose(int fd);
+long FileRead(int fd, void* buf, size_t n);        // -1 on failure, else bytes read
+long FileWrite(int fd, const void* buf, size_t n); // -1 on failure, else bytes written
+long FileSeek(int fd, long pos);                   // from the start; -1 on failure
+long FileLength(int fd);                           // -1 on failure
+bool FileSync(int fd);
+
+bool IsRegularFile(const char* path);  // resolved; a directory is not a file
+bool IsDirectory(const char* path);
+bool MakeDir(const char* path);        // 0755; true if it exists afterwards
+bool RemoveFile(const char* path);
+bool RenameFile(const char* from, const char* to);  // atomic replace within one file system
+// Names (not paths) of the entries of dir whose name matches pattern ('*' and '?',
+// case-insensitive; "*.*" also matches names without a dot), in case-insensitive order.
+std::vector<std::string> ListDir(const char* dir, const char* pattern);
+std::string CurrentDir();
+bool ChangeDir(const char* path);
+std::string ExecutableDir();
+
+// ---- fail points ---------------------------------------------------------------------------
+// A named failure switched on for tests: CORV_FAILPOINTS="name,name:N,..." in the environment
+// (":N" fails only the N-th call, counting from 1), or SetFailPoint from a test.
+bool FailPoint(const char* name);
+void SetFailPoint(const char* name, int nth = 0);  // nth 0: every call
+void ClearFailPoints();
+
+} // namespace plat
