@@ -34,6 +34,9 @@ function(corv_library name)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${CORV_ROOT}/lib6 ${CORV_ROOT}/src)
     target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads PRIVATE ${A_PRIVATE_DEPS})
+    if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/lib6/")
+        set_property(GLOBAL APPEND PROPERTY CORV_LIB6_MODULES ${name})
+    endif()
 endfunction()
 
 # corv_test(NAME LIBS lib... [SOURCES ...] [LABELS ...]) — a GoogleTest executable from the
