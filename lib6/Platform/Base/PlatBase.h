@@ -16,7 +16,11 @@ uint32_t Ticks();
 // Test hooks: a constant added to every tick (reaches the wrap-around cases), and a manual mode
 // in which time only moves when the harness advances it (self-play and turn-driver tests).
 // CORV_TICK_OFFSET=<n> in the environment sets the offset at start.
+// The offset is read lazily (first call of Ticks or of these hooks); a value set here wins.
 void TestSetTickOffset(uint32_t offset);
+uint32_t TickOffset();
+// Switching the manual clock on freezes the tick count at its present value (no jump); switching
+// it off returns to the monotonic clock.
 void SetManualClock(bool on);
 void AdvanceManualClock(uint32_t ms);
 bool ManualClock();
@@ -29,8 +33,11 @@ void Sleep(uint32_t ms);
 // The classic 15-bit linear congruential generator: values 0..32767.
 // state = state * 214013 + 2531011; value = (state >> 16) & 0x7FFF. Process-wide, locked.
 constexpr int RandMax = 32767;
+// The state before the first Srand is 1.
 void Srand(uint32_t seed);
 int Rand();
+// Seeds and draws count values in one step, so that no other thread's draw falls between.
+void SrandAndDraw(uint32_t seed, int* out, size_t count);
 
 // ---- threads and mutexes ------------------------------------------------------------------
 struct Thread;
@@ -46,41 +53,58 @@ uint32_t ThreadId(Thread* t);
 void ThreadRelease(Thread* t);
 uint32_t CurrentThreadId();
 
-// Recursive, owner-bound mutex with time-outs.
+// Recursive, owner-bound mutex with time-outs. Only the holding thread can release it; a mutex
+// still held when its holder's thread ends is abandoned and goes to the next locker.
 struct Mutex;
-Mutex* MutexCreate(bool heldByCaller);  // null on failure (fail point "mutex.create")
+Mutex* MutexCreate(bool heldByCaller); // null on failure (fail point "mutex.create")
 // ms < 0: wait forever. Returns true when acquired.
 bool MutexLock(Mutex* m, int32_t ms);
-bool MutexUnlock(Mutex* m);    // false on failure (fail point "mutex.unlock")
-bool MutexDestroy(Mutex* m);   // false on failure (fail point "mutex.close"); m is freed either way
+bool MutexUnlock(Mutex* m); // false on failure (fail point "mutex.unlock")
+// The caller holds m or m is free. Returns false on failure (fail point "mutex.close"); m is
+// freed either way.
+bool MutexDestroy(Mutex* m);
+bool MutexHeldByCaller(Mutex* m);
 
 // ---- files --------------------------------------------------------------------------------
 // Resolves a path written the Windows way: '\' becomes '/', and every component that does not
-// exist with its exact spelling is looked up case-insensitively in its directory. A drive
+// exist with its exact spelling is looked up case-insensitively in its directory (the exact
+// spelling wins; among several case variants the smallest by bytes). Once a component is not
+// found at all, it and the rest are kept as written, so a new file can be created under a
+// resolved directory ("SaveGame\\NEW.sav" → "savegame/NEW.sav"). A drive
 // prefix "X:" maps to the directory set by SetDriveMapping (none by default: the path is
 // returned with '/' and stays unresolvable). The result is the path to use with POSIX calls.
 std::string ResolvePath(const char* path);
-void SetDriveMapping(char drive, const char* directory);  // directory null or "" removes it
+void SetDriveMapping(char drive, const char* directory); // directory null or "" removes it
 
 // Open modes of the file layer: 1 read, 2 write/create (no truncate), 3 read-write existing,
 // 4 append/create (read-write), 8 read-write create/truncate. Returns a descriptor or -1;
-// errno is kept. Files are created 0600 and opened O_CLOEXEC.
+// errno is kept (EINVAL for an unknown mode). Files are created 0600 and opened O_CLOEXEC.
+// Fail points: "file.open", "file.read", "file.write", "file.close" (the descriptor is closed
+// anyway), "file.seek", "file.sync"; each fails with errno EIO.
 int FileOpen(const char* path, int mode);
 int FileClose(int fd);
-long FileRead(int fd, void* buf, size_t n);        // -1 on failure, else bytes read
+long FileRead(int fd, void* buf, size_t n);        // -1 on failure, else bytes read (short at EOF)
 long FileWrite(int fd, const void* buf, size_t n); // -1 on failure, else bytes written
 long FileSeek(int fd, long pos);                   // from the start; -1 on failure
 long FileLength(int fd);                           // -1 on failure
 bool FileSync(int fd);
 
-bool IsRegularFile(const char* path);  // resolved; a directory is not a file
+bool IsRegularFile(const char* path); // resolved; a directory is not a file
 bool IsDirectory(const char* path);
-bool MakeDir(const char* path);        // 0755; true if it exists afterwards
+bool MakeDir(const char* path); // 0755; true if it exists afterwards
 bool RemoveFile(const char* path);
-bool RenameFile(const char* from, const char* to);  // atomic replace within one file system
+bool RenameFile(const char* from, const char* to); // atomic replace within one file system
 // Names (not paths) of the entries of dir whose name matches pattern ('*' and '?',
 // case-insensitive; "*.*" also matches names without a dot), in case-insensitive order.
+// "." and ".." are never listed. Ties (names equal but for case) are ordered by their bytes.
 std::vector<std::string> ListDir(const char* dir, const char* pattern);
+struct DirEntry {
+    std::string name;
+    bool isDirectory = false;
+    uint64_t size = 0;    // regular files only
+    int64_t modified = 0; // seconds since 1970
+};
+std::vector<DirEntry> ListDirEntries(const char* dir, const char* pattern);
 std::string CurrentDir();
 bool ChangeDir(const char* path);
 std::string ExecutableDir();
@@ -89,7 +113,9 @@ std::string ExecutableDir();
 // A named failure switched on for tests: CORV_FAILPOINTS="name,name:N,..." in the environment
 // (":N" fails only the N-th call, counting from 1), or SetFailPoint from a test.
 bool FailPoint(const char* name);
-void SetFailPoint(const char* name, int nth = 0);  // nth 0: every call
+// Setting a point again restarts its call count.
+void SetFailPoint(const char* name, int nth = 0); // nth 0: every call
+void ClearFailPoint(const char* name);
 void ClearFailPoints();
 
 } // namespace plat
