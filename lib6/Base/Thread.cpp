@@ -7,13 +7,12 @@
 #include <new>
 
 namespace {
-// The records here are allocated through the memory manager under this file's name; until it is
-// linked in, from the heap directly.
-void* Alloc(size_t size, int /*line*/) {
-    return ::operator new(size, std::nothrow);
+// The records here are plain memory from the memory manager, named by this file and the line.
+void* Alloc(size_t size, int line) {
+    return GetMemDebug(static_cast<uint32_t>(size), line, __FILE__);
 }
-void Free(void* p, int /*line*/) {
-    ::operator delete(p);
+void Free(void* p, int line) {
+    FreeMemDebug(p, line, __FILE__);
 }
 } // namespace
 

@@ -123,24 +123,29 @@ TEST(Signal, ConcurrentPostsAreAllSeen) {
     struct Arg {
         SIGNAL_BOX* box;
         uint32_t bit;
+        std::atomic<int>* done;
     };
+    std::atomic<int> done{0};
     Arg args[8];
     THREAD threads[8] = {};
     for (int i = 0; i < 8; ++i) {
-        args[i] = {box, 1u << i};
+        args[i] = {box, 1u << i, &done};
         ASSERT_EQ(Thread_Create(
                       &threads[i],
                       [](void* p) {
                           Arg* a = static_cast<Arg*>(p);
                           for (int k = 0; k < 200; ++k)
                               SignalPost(a->box, a->bit, 2);
+                          a->done->fetch_add(1);
                       },
                       &args[i], 1),
                   0);
     }
     uint32_t seen = 0;
     while (seen != 0xFF)
-        seen |= SignalTake(box, 1) & 0xFF; // 0x200 of nothing: each thread has its own box
+        seen |= SignalTake(box, 1) & 0xFF;
+    while (done.load() < 8)
+        YieldSlice();
     for (THREAD& t : threads)
         ThreadClose(&t);
     SignalDestroy(box);
@@ -154,7 +159,13 @@ struct Worker {
     std::atomic<uint32_t> idStored{0};
     std::atomic<bool> release{false};
     std::atomic<size_t> stack{0};
-    std::atomic<bool> ended{false}; // set after ThreadExit (the test keeps the object alive)
+    std::atomic<bool> ended{false}; // set after ThreadExit
+    // The thread still runs a moment after reporting its end: keep the object until it is done.
+    ~Worker() {
+        if (ran.load())
+            while (!ended.load())
+                YieldSlice();
+    }
 };
 
 // Records what it sees, then reports its end when asked to stop (or at once without waiting).
