@@ -139,9 +139,11 @@ int16_t Send(uint32_t level, const char* msg) {
     int16_t rc = 0;
     ++tSending;
     if (outputs & BLERR_OUT_CONSOLE) {
+        flockfile(stdout); // one whole line, also when another thread prints
         std::fputs(msg, stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
+        funlockfile(stdout);
     }
     if (!nested && (outputs & BLERR_OUT_LOGFILE)) rc = WriteMessageLog(msg);
     if (!nested && (outputs & BLERR_OUT_CALLBACK)) {

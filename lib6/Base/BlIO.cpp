@@ -205,18 +205,12 @@ int16_t ReadFile(int16_t handle, void* buffer, uint32_t count) {
         SendDataErrorMsg(BLERR_ERROR, 5, 13, 29, 1, 87, 8); // File not open for read.
         return -1;
     }
-    char* p = static_cast<char*>(buffer);
-    uint32_t done = 0;
-    while (done < count) {
-        const long n = plat::FileRead(fd, p + done, count - done);
-        if (n < 0) {
-            SetErrorData("handle: %d errnum: %d", handle, errno);
-            SetLocation(nullptr, kModule, "ReadFile");
-            SendDataErrorMsg(BLERR_ERROR, 3, 27, 8, 13); // Can not read file.
-            return -1;
-        }
-        if (n == 0) break; // end of file: fewer bytes than asked, still a success
-        done += static_cast<uint32_t>(n);
+    // The platform reads until count bytes or the end of the file; fewer bytes are no failure.
+    if (count > 0 && plat::FileRead(fd, buffer, count) < 0) {
+        SetErrorData("handle: %d errnum: %d", handle, errno);
+        SetLocation(nullptr, kModule, "ReadFile");
+        SendDataErrorMsg(BLERR_ERROR, 3, 27, 8, 13); // Can not read file.
+        return -1;
     }
     return 0;
 }
@@ -230,17 +224,12 @@ int16_t WriteFile(int16_t handle, const void* buffer, uint32_t count) {
         SendBasicErrorMsg(BLERR_ERROR, 5, 13, 29, 1, 87, 9); // File not open for write.
         return -1;
     }
-    const char* p = static_cast<const char*>(buffer);
-    uint32_t done = 0;
-    while (done < count) {
-        const long n = plat::FileWrite(fd, p + done, count - done);
-        if (n <= 0) {
-            SetErrorData("handle: %d errnum: %d", handle, n < 0 ? errno : ENOSPC);
-            SetLocation(nullptr, kModule, "WriteFile");
-            SendDataErrorMsg(BLERR_ERROR, 3, 27, 9, 13); // Can not write file.
-            return -1;
-        }
-        done += static_cast<uint32_t>(n);
+    // The platform writes all count bytes or fails.
+    if (count > 0 && plat::FileWrite(fd, buffer, count) != static_cast<long>(count)) {
+        SetErrorData("handle: %d errnum: %d", handle, errno);
+        SetLocation(nullptr, kModule, "WriteFile");
+        SendDataErrorMsg(BLERR_ERROR, 3, 27, 9, 13); // Can not write file.
+        return -1;
     }
     return 0;
 }

@@ -126,7 +126,7 @@ char* DATETIME::FormatTime(char* buffer) const {
     }
     char text[64];
     std::snprintf(text, sizeof text, "%2.2ld:%2.2ld:%2.2ld:%3.3ld", h, m, s, milli);
-    const size_t n = strnlen(text, 15);  // at most "596:31:23:647" for any 32-bit value
+    const size_t n = strnlen(text, 15); // at most "596:31:23:647" for any 32-bit value
     std::memcpy(buffer, text, n);
     buffer[n] = '\0';
     return buffer;
