@@ -153,9 +153,11 @@ int16_t ThreadStop(THREAD* t, uint32_t timeoutMs) {
 
 void ThreadClose(THREAD* t) {
     if (t == nullptr) return;
-    plat::ThreadRelease(t->handle);
+    // A thread that is still running (ThreadStop gave up on it) may post into its box later:
+    // the box then goes when the thread's start function has returned.
+    plat::ThreadRelease(
+        t->handle, [](void* box) { SignalDestroy(static_cast<SIGNAL_BOX*>(box)); }, t->signals);
     t->handle = nullptr;
-    SignalDestroy(t->signals);
     t->signals = nullptr;
 }
 

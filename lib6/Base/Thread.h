@@ -81,8 +81,10 @@ void ThreadExit(THREAD* t, int exitCode);
 // passed: 0 when the thread reported its end (the outbox is looked at least once), else -1.
 // A thread that does not report is not killed.
 int16_t ThreadStop(THREAD* t, uint32_t timeoutMs);
-// Releases the handle and destroys the signal box (the thread itself, if still running, runs on
-// detached; a thread never resumed is let go without running). Does not touch create_flag.
+// Releases what Thread_Create made: the handle, and the signal box once the thread's start
+// function has returned (at once when it already has). A thread still running runs on detached;
+// a thread never resumed is let go without running. Sets signals and handle to null; does not
+// touch create_flag. Every successful Thread_Create needs one ThreadClose.
 void ThreadClose(THREAD* t);
 
 // ---- time-outs and sleeping ---------------------------------------------------------------

@@ -411,9 +411,12 @@ TEST_F(TempDir, OpenModes) {
     auto open = [&](const char* name, int mode) { return plat::FileOpen(P(name).c_str(), mode); };
     auto write = [](int fd, const char* s) { return plat::FileWrite(fd, s, strlen(s)); };
 
-    // 1: read only, must exist.
+    // 1: read only, must exist; a directory is not a file.
     EXPECT_EQ(open("none", 1), -1);
     EXPECT_EQ(errno, ENOENT);
+    fs::create_directories(P("Dir"));
+    EXPECT_EQ(open("dir", 1), -1);
+    EXPECT_EQ(errno, EISDIR);
     // 2: write, created 0600 and close-on-exec, not truncated.
     int fd = open("two", 2);
     ASSERT_GE(fd, 0);

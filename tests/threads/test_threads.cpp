@@ -158,6 +158,7 @@ struct Worker {
     std::atomic<uint32_t> idSeen{0};
     std::atomic<uint32_t> idStored{0};
     std::atomic<bool> release{false};
+    std::atomic<bool> ignoreStop{false};
     std::atomic<size_t> stack{0};
     std::atomic<bool> ended{false}; // set after ThreadExit
     // The thread still runs a moment after reporting its end: keep the object until it is done.
@@ -180,10 +181,11 @@ void WorkerMain(void* p) {
         w->stack = size;
         pthread_attr_destroy(&attr);
     }
+    THREAD self = w->t; // complete before the start (the owner may clear its copy later)
     w->ran = 1;
-    while (!w->release.load() && !(SignalTake(w->t.signals, 2) & SIG_INBOX_STOP))
+    while (!w->release.load() && (w->ignoreStop.load() || !(SignalTake(self.signals, 2) & SIG_INBOX_STOP)))
         SleepMs(1);
-    ThreadExit(&w->t, 0);
+    ThreadExit(&self, 0);
     w->ended = true;
 }
 
@@ -242,6 +244,20 @@ TEST_F(ManualTime, ThreadStopOnAnEndedThreadReturnsAtTheFirstPoll) {
     EXPECT_EQ(ThreadStop(&w.t, 5000), 0);
     EXPECT_EQ(plat::Ticks(), before); // no 50 ms sleep happened
     ThreadClose(&w.t);
+}
+
+// ThreadStop gives up on a thread that does not answer; the thread runs on, still posts into its
+// box after ThreadClose, and the box goes when the thread ends (ASan sees any use after free).
+TEST(Threads, ClosedWhileStillRunning) {
+    Worker w;
+    w.ignoreStop = true;
+    ASSERT_EQ(Thread_Create(&w.t, WorkerMain, &w, 1), 0);
+    while (w.ran.load() == 0)
+        SleepMs(1);
+    EXPECT_EQ(ThreadStop(&w.t, 0), -1);
+    ThreadClose(&w.t);
+    SleepMs(20);
+    w.release = true; // now it reports its end into the box it still owns
 }
 
 TEST_F(ManualTime, ThreadStopGivesUpAfterItsTimeout) {

@@ -49,8 +49,10 @@ Thread* ThreadStart(ThreadFn fn, void* arg, size_t stackBytes, bool suspended,
                     const char* failPoint = nullptr);
 void ThreadResume(Thread* t);
 uint32_t ThreadId(Thread* t);
-// Releases the handle; the thread itself runs on (it is detached).
-void ThreadRelease(Thread* t);
+// Releases the handle; the thread itself runs on (it is detached). A thread never resumed is let
+// go without running fn. cleanup(cleanupArg), when given, runs once the thread has finished: at
+// once when it already has, else on the thread after fn returns (for what fn may still use).
+void ThreadRelease(Thread* t, ThreadFn cleanup = nullptr, void* cleanupArg = nullptr);
 uint32_t CurrentThreadId();
 
 // Recursive, owner-bound mutex with time-outs. Only the holding thread can release it; a mutex
@@ -78,9 +80,9 @@ void SetDriveMapping(char drive, const char* directory); // directory null or ""
 
 // Open modes of the file layer: 1 read, 2 write/create (no truncate), 3 read-write existing,
 // 4 append/create (read-write), 8 read-write create/truncate. Returns a descriptor or -1;
-// errno is kept (EINVAL for an unknown mode). Files are created 0600 and opened O_CLOEXEC.
-// Fail points: "file.open", "file.read", "file.write", "file.close" (the descriptor is closed
-// anyway), "file.seek", "file.sync"; each fails with errno EIO.
+// errno is kept (EINVAL for an unknown mode, EISDIR for a directory, which is no file here). Files are
+// created 0600 and opened O_CLOEXEC. Fail points: "file.open", "file.read", "file.write", "file.close" (the
+// descriptor is closed anyway), "file.seek", "file.sync"; each fails with errno EIO.
 int FileOpen(const char* path, int mode);
 int FileClose(int fd);
 long FileRead(int fd, void* buf, size_t n);        // -1 on failure, else bytes read (short at EOF)

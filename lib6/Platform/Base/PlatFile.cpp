@@ -206,6 +206,13 @@ int FileOpen(const char* path, int mode) {
     do {
         fd = open(real.c_str(), flags | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EINTR);
+    // A directory opens read-only on this system; as a file it does not exist.
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        errno = EISDIR;
+        return -1;
+    }
     return fd;
 }
 

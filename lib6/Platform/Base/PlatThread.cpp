@@ -29,9 +29,12 @@ struct Thread {
     std::condition_variable cv;
     uint32_t id = 0; // set by the new thread before anything else
     bool idKnown = false;
-    bool released = false;  // start gate open
-    bool cancelled = false; // handle released while the gate was still closed: do not run
-    int refs = 2;           // the creator's handle and the running thread
+    bool released = false;      // start gate open
+    bool cancelled = false;     // handle released while the gate was still closed: do not run
+    bool finished = false;      // the start function has returned (or was never run)
+    ThreadFn cleanup = nullptr; // run once the thread has finished, on whichever side is last
+    void* cleanupArg = nullptr;
+    int refs = 2; // the creator's handle and the running thread
 };
 
 namespace {
@@ -56,10 +59,18 @@ void* ThreadMain(void* p) {
         t->cv.wait(lk, [t] { return t->released || t->cancelled; });
         run = !t->cancelled;
     }
-    ThreadFn fn = t->fn;
-    void* arg = t->arg;
+    if (run) t->fn(t->arg);
+    ThreadFn cleanup = nullptr;
+    void* cleanupArg = nullptr;
+    {
+        std::lock_guard<std::mutex> lk(t->lock);
+        t->finished = true;
+        cleanup = t->cleanup;
+        cleanupArg = t->cleanupArg;
+        t->cleanup = nullptr;
+    }
+    if (cleanup != nullptr) cleanup(cleanupArg);
     DropRef(t);
-    if (run) fn(arg);
     return nullptr;
 }
 
@@ -119,8 +130,12 @@ uint32_t ThreadId(Thread* t) {
     return t->id;
 }
 
-void ThreadRelease(Thread* t) {
-    if (t == nullptr) return;
+void ThreadRelease(Thread* t, ThreadFn cleanup, void* cleanupArg) {
+    if (t == nullptr) {
+        if (cleanup != nullptr) cleanup(cleanupArg);
+        return;
+    }
+    bool now = false;
     {
         std::lock_guard<std::mutex> lk(t->lock);
         if (!t->released) {
@@ -129,7 +144,16 @@ void ThreadRelease(Thread* t) {
             t->cancelled = true;
             t->cv.notify_all();
         }
+        if (cleanup != nullptr) {
+            if (t->finished) {
+                now = true;
+            } else {
+                t->cleanup = cleanup;
+                t->cleanupArg = cleanupArg;
+            }
+        }
     }
+    if (now) cleanup(cleanupArg);
     DropRef(t);
 }
 
