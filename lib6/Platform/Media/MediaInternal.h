@@ -1,0 +1,64 @@
+// Shared inside the media layer only: the frame mailbox between the drawing thread and the window
+// thread, the layer's own SDL event numbers and the hooks by which the window thread feeds the
+// input devices.
+#pragma once
+
+#include "Platform/Media/PlatDisplay.h"
+#include "Platform/Media/PlatWindow.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+union SDL_Event;
+
+namespace plat::media {
+
+// One finished frame travels from Flip/Present (drawing thread) to the window thread.
+struct Mailbox {
+    std::mutex m;
+    // written by the drawing thread under m
+    std::vector<uint8_t> pixels; // rows of w × bytesPerPixel bytes, no padding
+    int w = 0, h = 0;
+    PixelFormat format;
+    uint64_t handed = 0; // frames handed over
+    // written by the window thread under m: the frame on screen (swapped with pixels)
+    std::vector<uint8_t> shown;
+    int shownW = 0, shownH = 0;
+    PixelFormat shownFormat;
+    uint64_t shownFrame = 0; // the `handed` number of the frame on screen
+    std::atomic<uint64_t> presented{0};
+    std::atomic<bool> wakePending{false};
+};
+
+// Codes of the layer's internal event (SDL user event of type InternalEventType()).
+enum InternalCode : int32_t {
+    INTERNAL_FRAME = 1,
+    INTERNAL_RELATIVE_ON = 2,
+    INTERNAL_RELATIVE_OFF = 3,
+    INTERNAL_WARP = 4,
+};
+// SDL event types registered at VideoInit (0 before).
+uint32_t PostedEventType();
+uint32_t InternalEventType();
+// Any thread: pushes an internal event; false when the event system is down.
+bool PushInternal(InternalCode code, intptr_t a = 0, intptr_t b = 0);
+
+// Window side of a display: attaches the mailbox as the one the window shows, and makes sure the
+// window has a renderer (window thread). False when no renderer can be made.
+bool AttachMailbox(Window* w, const std::shared_ptr<Mailbox>& box);
+void DetachMailbox(Window* w, const Mailbox* box);
+
+// Input devices, fed by the window thread (PlatInput.cpp).
+void InputOnKey(int sdlScancode, bool down, int32_t sdlKeysym, uint16_t sdlMods, uint32_t time);
+void InputOnText(const char* utf8, uint32_t time);
+void InputOnMotion(int dx, int dy);
+void InputOnButton(int sdlButton, bool down);
+void InputOnWheel(int dy);
+void InputOnFocus(bool focused);
+bool InputMouseExclusive(); // pointer messages are suppressed while true
+void InputReset();          // VideoQuit: forget devices and state
+
+} // namespace plat::media

@@ -1,0 +1,567 @@
+// Sound device, mixer, sound buffers and music tracks over SDL's audio callback.
+#include "Platform/Media/PlatAudio.h"
+
+#include "Base/LogSys.h"
+#include "Platform/Base/PlatBase.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+constexpr int kDeviceRate = 44100; // the mixer's rate; SDL converts for the hardware
+constexpr int kDeviceFrames = 512; // frames per callback (≈ 11.6 ms)
+
+struct PcmBlock {
+    std::vector<uint8_t> bytes;
+};
+
+} // namespace
+
+struct SoundBuffer {
+    std::shared_ptr<PcmBlock> pcm;
+    PcmFormat format;
+    int blockAlign = 0;
+    uint32_t frames = 0;
+    bool locked = false;
+    // voice state, guarded by g_mix
+    bool playing = false;
+    bool looping = false;
+    bool active = false; // in g_active
+    uint64_t pos = 0;    // frames << 16
+    uint64_t endFrame = UINT64_MAX;
+    uint32_t frequency = 0; // 0: the format's rate
+    int32_t volume = 0, pan = 0;
+    int32_t gainL = 32768, gainR = 32768; // 1.0 = 32768
+    uint64_t mixed = 0;
+};
+
+namespace {
+
+std::mutex g_dev; // device open/close
+SDL_AudioDeviceID g_deviceId = 0;
+int g_deviceRefs = 0;
+bool g_subsystem = false;
+
+std::mutex g_mix; // voices; also taken by the mixer callback
+std::vector<SoundBuffer*> g_active;
+bool g_manualMix = false;
+std::vector<int32_t> g_accum;
+
+int32_t GainOf(int32_t centibels) {
+    if (centibels <= SOUND_VOLUME_MIN) return 0;
+    if (centibels >= 0) return 32768;
+    return static_cast<int32_t>(std::lround(std::pow(10.0, centibels / 2000.0) * 32768.0));
+}
+
+void UpdateGains(SoundBuffer* b) {
+    int32_t g = GainOf(b->volume);
+    int32_t l = g, r = g;
+    if (b->pan > 0)
+        l = static_cast<int32_t>((static_cast<int64_t>(g) * GainOf(-b->pan)) >> 15);
+    else if (b->pan < 0)
+        r = static_cast<int32_t>((static_cast<int64_t>(g) * GainOf(b->pan)) >> 15);
+    b->gainL = l;
+    b->gainR = r;
+}
+
+bool FormatOk(const PcmFormat& f) {
+    return f.channels >= 1 && f.channels <= 8 && (f.bits == 8 || f.bits == 16) && f.rate >= 100 &&
+           f.rate <= 200000;
+}
+
+inline void FrameAt(const SoundBuffer* b, uint32_t i, int32_t* l, int32_t* r) {
+    const uint8_t* p = b->pcm->bytes.data() + static_cast<size_t>(i) * b->blockAlign;
+    if (b->format.bits == 8) {
+        *l = (static_cast<int32_t>(p[0]) - 128) * 256;
+        *r = b->format.channels > 1 ? (static_cast<int32_t>(p[1]) - 128) * 256 : *l;
+    } else {
+        *l = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+        *r = b->format.channels > 1 ? static_cast<int16_t>(static_cast<uint16_t>(p[2] | (p[3] << 8))) : *l;
+    }
+}
+
+void Deactivate(SoundBuffer* b) {
+    if (b->active) {
+        g_active.erase(std::remove(g_active.begin(), g_active.end(), b), g_active.end());
+        b->active = false;
+    }
+}
+
+// Adds one voice into acc (2 × frames values); false when it stopped.
+bool MixVoice(SoundBuffer* b, int32_t* acc, int frames) {
+    const uint64_t limit = std::min<uint64_t>(b->frames, b->endFrame);
+    if (limit == 0) {
+        b->playing = false;
+        b->pos = 0;
+        return false;
+    }
+    if (b->locked) return true; // being written: silent for now, keeps its place
+    const uint32_t rate = b->frequency != 0 ? b->frequency : static_cast<uint32_t>(b->format.rate);
+    const uint64_t step = (static_cast<uint64_t>(rate) << 16) / kDeviceRate;
+    for (int n = 0; n < frames; ++n) {
+        uint64_t i = b->pos >> 16;
+        if (i >= limit) {
+            if (!b->looping) {
+                b->playing = false;
+                b->pos = 0;
+                return false;
+            }
+            b->pos -= limit << 16;
+            i = b->pos >> 16;
+            if (i >= limit) { // a step longer than the whole buffer
+                b->pos = 0;
+                i = 0;
+            }
+        }
+        uint32_t frac = static_cast<uint32_t>(b->pos & 0xFFFF);
+        int32_t l0, r0;
+        FrameAt(b, static_cast<uint32_t>(i), &l0, &r0);
+        if (frac != 0) {
+            uint64_t j = i + 1 < limit ? i + 1 : (b->looping ? 0 : i);
+            int32_t l1, r1;
+            FrameAt(b, static_cast<uint32_t>(j), &l1, &r1);
+            l0 += static_cast<int32_t>((static_cast<int64_t>(l1 - l0) * frac) >> 16);
+            r0 += static_cast<int32_t>((static_cast<int64_t>(r1 - r0) * frac) >> 16);
+        }
+        acc[2 * n] += static_cast<int32_t>((static_cast<int64_t>(l0) * b->gainL) >> 15);
+        acc[2 * n + 1] += static_cast<int32_t>((static_cast<int64_t>(r0) * b->gainR) >> 15);
+        b->pos += step;
+        b->mixed++;
+    }
+    return true;
+}
+
+// Mixes every active voice into out (called with g_mix held).
+void MixInto(int16_t* out, int frames) {
+    g_accum.assign(static_cast<size_t>(frames) * 2, 0);
+    for (size_t k = 0; k < g_active.size();) {
+        SoundBuffer* b = g_active[k];
+        if (!MixVoice(b, g_accum.data(), frames)) {
+            b->active = false;
+            g_active.erase(g_active.begin() + static_cast<ptrdiff_t>(k));
+        } else {
+            ++k;
+        }
+    }
+    for (size_t i = 0; i < g_accum.size(); ++i)
+        out[i] = static_cast<int16_t>(std::clamp(g_accum[i], -32768, 32767));
+}
+
+void SDLCALL MixerCallback(void*, Uint8* stream, int len) {
+    int frames = len / 4;
+    std::lock_guard<std::mutex> lock(g_mix);
+    if (g_manualMix) {
+        std::memset(stream, 0, static_cast<size_t>(len));
+        return;
+    }
+    MixInto(reinterpret_cast<int16_t*>(stream), frames);
+}
+
+Result CheckBuffer(SoundBuffer* b) {
+    return b == nullptr ? DSERR_INVALIDPARAM : RESULT_OK;
+}
+
+} // namespace
+
+// ---- device ------------------------------------------------------------------------------------------
+bool AudioAvailable() {
+    if (FailPoint("dsound.load") || FailPoint("dsound.entry")) return false;
+    std::lock_guard<std::mutex> lock(g_dev);
+    if (g_subsystem) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        LogPrintf(nullptr, LOG_WARNING, "PLATFORM: no audio service: %s", SDL_GetError());
+        return false;
+    }
+    g_subsystem = true;
+    return true;
+}
+
+Result AudioOpen() {
+    std::lock_guard<std::mutex> lock(g_dev);
+    if (g_deviceRefs > 0) {
+        ++g_deviceRefs;
+        return RESULT_OK;
+    }
+    if (FailPoint("dsound.create")) return DSERR_NODRIVER;
+    if (!g_subsystem) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return DSERR_NODRIVER;
+        g_subsystem = true;
+    }
+    SDL_AudioSpec want, have;
+    std::memset(&want, 0, sizeof want);
+    want.freq = kDeviceRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kDeviceFrames;
+    want.callback = MixerCallback;
+    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (id == 0) {
+        LogPrintf(nullptr, LOG_WARNING, "PLATFORM: cannot open the audio device: %s", SDL_GetError());
+        return DSERR_NODRIVER;
+    }
+    g_deviceId = id;
+    g_deviceRefs = 1;
+    SDL_PauseAudioDevice(id, 0);
+    return RESULT_OK;
+}
+
+void AudioClose() {
+    SDL_AudioDeviceID id = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_dev);
+        if (g_deviceRefs == 0) return;
+        if (--g_deviceRefs > 0) return;
+        id = g_deviceId;
+        g_deviceId = 0;
+    }
+    SDL_CloseAudioDevice(id); // waits for a running callback; g_mix is not held here
+    std::lock_guard<std::mutex> lock(g_mix);
+    for (SoundBuffer* b : g_active) {
+        b->active = false;
+        b->playing = false;
+    }
+    g_active.clear();
+}
+
+bool AudioIsOpen() {
+    std::lock_guard<std::mutex> lock(g_dev);
+    return g_deviceRefs > 0;
+}
+
+Result AudioSetCooperativeLevel(bool priority) {
+    if (FailPoint(priority ? "dsound.prio" : "dsound.normal")) return DSERR_ALLOCATED;
+    return AudioIsOpen() ? RESULT_OK : DSERR_UNINITIALIZED;
+}
+
+Result AudioSetPrimaryFormat(const PcmFormat& f) {
+    if (FailPoint("dsound.primary")) return DSERR_BADFORMAT;
+    if (!FormatOk(f) || f.channels > 2) return DSERR_BADFORMAT;
+    return AudioIsOpen() ? RESULT_OK : DSERR_UNINITIALIZED;
+}
+
+int AudioDeviceRate() {
+    return kDeviceRate;
+}
+
+// ---- sound buffers --------------------------------------------------------------------------------------
+Result SoundBufferCreate(const PcmFormat& f, uint32_t bytes, SoundBuffer** out) {
+    if (out == nullptr) return DSERR_INVALIDPARAM;
+    *out = nullptr;
+    if (!AudioIsOpen()) return DSERR_UNINITIALIZED;
+    if (!FormatOk(f)) return DSERR_BADFORMAT;
+    const int blockAlign = f.channels * f.bits / 8;
+    if (bytes == 0 || bytes < static_cast<uint32_t>(blockAlign) || bytes > 0x7FFFFFFF)
+        return DSERR_INVALIDPARAM;
+    if (FailPoint("dsound.buffer")) return DSERR_OUTOFMEMORY;
+    auto* b = new SoundBuffer;
+    b->pcm = std::make_shared<PcmBlock>();
+    // silence: 0x80 for unsigned 8-bit samples, 0 for 16-bit
+    b->pcm->bytes.assign(bytes, f.bits == 8 ? 0x80 : 0);
+    b->format = f;
+    b->blockAlign = blockAlign;
+    b->frames = bytes / static_cast<uint32_t>(blockAlign);
+    *out = b;
+    return RESULT_OK;
+}
+
+Result SoundBufferCreateFrom(const PcmFormat& f, const void* pcm, uint32_t bytes, SoundBuffer** out) {
+    if (pcm == nullptr) return DSERR_INVALIDPARAM;
+    Result r = SoundBufferCreate(f, bytes, out);
+    if (r != RESULT_OK) return r;
+    std::memcpy((*out)->pcm->bytes.data(), pcm, bytes);
+    return RESULT_OK;
+}
+
+Result SoundBufferLock(SoundBuffer* b, void** data, uint32_t* bytes) {
+    if (b == nullptr || data == nullptr) return DSERR_INVALIDPARAM;
+    *data = nullptr;
+    if (FailPoint("dsound.lock")) return DSERR_GENERIC;
+    std::lock_guard<std::mutex> lock(g_mix);
+    if (b->locked) return DSERR_INVALIDCALL;
+    b->locked = true;
+    *data = b->pcm->bytes.data();
+    if (bytes != nullptr) *bytes = static_cast<uint32_t>(b->pcm->bytes.size());
+    return RESULT_OK;
+}
+
+Result SoundBufferUnlock(SoundBuffer* b) {
+    if (b == nullptr) return DSERR_INVALIDPARAM;
+    if (FailPoint("dsound.unlock")) return DSERR_GENERIC;
+    std::lock_guard<std::mutex> lock(g_mix);
+    if (!b->locked) return DSERR_INVALIDCALL;
+    b->locked = false;
+    return RESULT_OK;
+}
+
+Result SoundBufferDuplicate(SoundBuffer* src, SoundBuffer** out) {
+    if (src == nullptr || out == nullptr) return DSERR_INVALIDPARAM;
+    *out = nullptr;
+    if (FailPoint("dsound.buffer")) return DSERR_OUTOFMEMORY;
+    std::lock_guard<std::mutex> lock(g_mix);
+    auto* b = new SoundBuffer;
+    b->pcm = src->pcm;
+    b->format = src->format;
+    b->blockAlign = src->blockAlign;
+    b->frames = src->frames;
+    b->volume = src->volume;
+    b->pan = src->pan;
+    b->frequency = src->frequency;
+    UpdateGains(b);
+    *out = b;
+    return RESULT_OK;
+}
+
+void SoundBufferRelease(SoundBuffer* b) {
+    if (b == nullptr) return;
+    {
+        std::lock_guard<std::mutex> lock(g_mix);
+        Deactivate(b);
+    }
+    delete b;
+}
+
+Result SoundPlay(SoundBuffer* b, bool loop) {
+    if (Result r = CheckBuffer(b); r != RESULT_OK) return r;
+    if (FailPoint("dsound.play")) return DSERR_GENERIC;
+    if (!AudioIsOpen()) return DSERR_UNINITIALIZED;
+    std::lock_guard<std::mutex> lock(g_mix);
+    if (!b->playing) b->mixed = 0;
+    b->playing = true;
+    b->looping = loop;
+    if (!b->active) {
+        g_active.push_back(b);
+        b->active = true;
+    }
+    return RESULT_OK;
+}
+
+Result SoundStop(SoundBuffer* b) {
+    if (Result r = CheckBuffer(b); r != RESULT_OK) return r;
+    if (FailPoint("dsound.stop")) return DSERR_GENERIC;
+    std::lock_guard<std::mutex> lock(g_mix);
+    b->playing = false;
+    Deactivate(b);
+    return RESULT_OK;
+}
+
+Result SoundSetPosition(SoundBuffer* b, uint32_t byteOffset) {
+    if (Result r = CheckBuffer(b); r != RESULT_OK) return r;
+    std::lock_guard<std::mutex> lock(g_mix);
+    uint64_t frame = byteOffset / static_cast<uint32_t>(b->blockAlign);
+    if (frame > b->frames) return DSERR_INVALIDPARAM;
+    b->pos = frame << 16;
+    return RESULT_OK;
+}
+
+Result SoundGetPosition(SoundBuffer* b, uint32_t* byteOffset) {
+    if (b == nullptr || byteOffset == nullptr) return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> lock(g_mix);
+    *byteOffset = static_cast<uint32_t>((b->pos >> 16) * static_cast<uint64_t>(b->blockAlign));
+    return RESULT_OK;
+}
+
+Result SoundGetStatus(SoundBuffer* b, uint32_t* status) {
+    if (b == nullptr || status == nullptr) return DSERR_INVALIDPARAM;
+    if (FailPoint("dsound.status")) return DSERR_GENERIC;
+    std::lock_guard<std::mutex> lock(g_mix);
+    *status = (b->playing ? SOUND_STATUS_PLAYING : 0) | (b->playing && b->looping ? SOUND_STATUS_LOOPING : 0);
+    return RESULT_OK;
+}
+
+Result SoundSetVolume(SoundBuffer* b, int32_t centibels) {
+    if (Result r = CheckBuffer(b); r != RESULT_OK) return r;
+    if (FailPoint("dsound.volume")) return DSERR_GENERIC;
+    if (centibels < SOUND_VOLUME_MIN || centibels > SOUND_VOLUME_MAX) return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> lock(g_mix);
+    b->volume = centibels;
+    UpdateGains(b);
+    return RESULT_OK;
+}
+
+Result SoundGetVolume(SoundBuffer* b, int32_t* centibels) {
+    if (b == nullptr || centibels == nullptr) return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> lock(g_mix);
+    *centibels = b->volume;
+    return RESULT_OK;
+}
+
+Result SoundSetPan(SoundBuffer* b, int32_t pan) {
+    if (Result r = CheckBuffer(b); r != RESULT_OK) return r;
+    if (pan < SOUND_PAN_LEFT || pan > SOUND_PAN_RIGHT) return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> lock(g_mix);
+    b->pan = pan;
+    UpdateGains(b);
+    return RESULT_OK;
+}
+
+Result SoundSetFrequency(SoundBuffer* b, uint32_t hz) {
+    if (Result r = CheckBuffer(b); r != RESULT_OK) return r;
+    if (hz != 0 && (hz < 100 || hz > 200000)) return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> lock(g_mix);
+    b->frequency = hz;
+    return RESULT_OK;
+}
+
+Result SoundGetFrequency(SoundBuffer* b, uint32_t* hz) {
+    if (b == nullptr || hz == nullptr) return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> lock(g_mix);
+    *hz = b->frequency != 0 ? b->frequency : static_cast<uint32_t>(b->format.rate);
+    return RESULT_OK;
+}
+
+uint64_t SoundMixedFrames(SoundBuffer* b) {
+    if (b == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(g_mix);
+    return b->mixed;
+}
+
+void AudioTestSetManualMix(bool on) {
+    std::lock_guard<std::mutex> lock(g_mix);
+    g_manualMix = on;
+}
+
+void AudioTestMix(int16_t* out, int frames) {
+    if (out == nullptr || frames <= 0) return;
+    std::lock_guard<std::mutex> lock(g_mix);
+    MixInto(out, frames);
+}
+
+// ---- music ----------------------------------------------------------------------------------------------
+namespace {
+
+std::mutex g_music; // taken before g_mix
+std::string g_musicDir = "data/music";
+int g_cachedTrack = -1;
+std::shared_ptr<PcmBlock> g_cached;
+SoundBuffer* g_musicVoice = nullptr;
+bool g_musicHoldsDevice = false;
+
+// Loads track into the cache (g_music held); false when missing or unreadable.
+bool LoadTrack(int track) {
+    if (track == g_cachedTrack && g_cached) return true;
+    if (track < 0 || track > 99) return false;
+    char name[32];
+    std::snprintf(name, sizeof name, "/track%02d.wav", track);
+    std::string path = ResolvePath((g_musicDir + name).c_str());
+    if (!IsRegularFile(path.c_str())) return false;
+    SDL_AudioSpec spec;
+    Uint8* buf = nullptr;
+    Uint32 len = 0;
+    if (SDL_LoadWAV(path.c_str(), &spec, &buf, &len) == nullptr) {
+        LogPrintf(nullptr, LOG_WARNING, "PLATFORM: cannot read music track %s: %s", path.c_str(),
+                  SDL_GetError());
+        return false;
+    }
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, kDeviceRate);
+    bool ok = stream != nullptr && SDL_AudioStreamPut(stream, buf, static_cast<int>(len)) == 0 &&
+              SDL_AudioStreamFlush(stream) == 0;
+    auto block = std::make_shared<PcmBlock>();
+    if (ok) {
+        block->bytes.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)));
+        int got = SDL_AudioStreamGet(stream, block->bytes.data(), static_cast<int>(block->bytes.size()));
+        ok = got >= 0;
+        block->bytes.resize(ok ? static_cast<size_t>(got) & ~static_cast<size_t>(3) : 0);
+    }
+    if (stream != nullptr) SDL_FreeAudioStream(stream);
+    SDL_FreeWAV(buf);
+    if (!ok) return false;
+    g_cached = block;
+    g_cachedTrack = track;
+    return true;
+}
+
+uint32_t CachedFrames() {
+    return g_cached ? static_cast<uint32_t>(g_cached->bytes.size() / 4) : 0;
+}
+
+} // namespace
+
+void SetMusicDirectory(const char* dir) {
+    std::lock_guard<std::mutex> lock(g_music);
+    g_musicDir = dir != nullptr ? dir : "data/music";
+    g_cachedTrack = -1;
+    g_cached.reset();
+}
+
+int MusicOpen() {
+    return FailPoint("mci.open") ? 0 : 1;
+}
+int MusicClose() {
+    return 1;
+}
+
+int MusicStop() {
+    std::lock_guard<std::mutex> lock(g_music);
+    if (g_musicVoice != nullptr) {
+        std::lock_guard<std::mutex> mix(g_mix);
+        g_musicVoice->playing = false;
+        g_musicVoice->pos = 0;
+        Deactivate(g_musicVoice);
+    }
+    return 1;
+}
+
+uint32_t MusicTrackLength(int track) {
+    std::lock_guard<std::mutex> lock(g_music);
+    if (!LoadTrack(track)) return 0;
+    uint32_t frames = CachedFrames();
+    uint32_t seconds = frames / kDeviceRate;
+    uint32_t cdFrames = static_cast<uint32_t>(static_cast<uint64_t>(frames % kDeviceRate) * 75 / kDeviceRate);
+    uint32_t minutes = std::min<uint32_t>(seconds / 60, 255);
+    return minutes | ((seconds % 60) << 8) | (cdFrames << 16);
+}
+
+int MusicPlay(int track, uint32_t to) {
+    std::lock_guard<std::mutex> lock(g_music);
+    if (!LoadTrack(track)) return 0;
+    if (!g_musicHoldsDevice) {
+        if (AudioOpen() != RESULT_OK) return 0;
+        g_musicHoldsDevice = true;
+    } else if (!AudioIsOpen()) {
+        return 0;
+    }
+    uint64_t minutes = (to >> 8) & 0xFF, seconds = (to >> 16) & 0xFF, cdFrames = (to >> 24) & 0xFF;
+    uint64_t end = (minutes * 60 + seconds) * kDeviceRate + cdFrames * kDeviceRate / 75;
+    std::lock_guard<std::mutex> mix(g_mix);
+    if (g_musicVoice == nullptr) {
+        g_musicVoice = new SoundBuffer;
+        g_musicVoice->format = PcmFormat{2, 16, kDeviceRate};
+        g_musicVoice->blockAlign = 4;
+    }
+    SoundBuffer* v = g_musicVoice;
+    v->pcm = g_cached;
+    v->frames = CachedFrames();
+    v->endFrame = end;
+    v->pos = 0;
+    v->mixed = 0;
+    v->looping = false;
+    v->playing = std::min<uint64_t>(v->frames, end) > 0;
+    if (v->playing && !v->active) {
+        g_active.push_back(v);
+        v->active = true;
+    } else if (!v->playing) {
+        Deactivate(v);
+    }
+    return 1;
+}
+
+bool MusicPlaying() {
+    std::lock_guard<std::mutex> lock(g_music);
+    if (g_musicVoice == nullptr) return false;
+    std::lock_guard<std::mutex> mix(g_mix);
+    return g_musicVoice->playing;
+}
+
+} // namespace plat

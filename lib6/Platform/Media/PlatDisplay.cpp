@@ -1,0 +1,746 @@
+// Display, surfaces and flip: CPU pixel buffers in the display's format and the hand-over of
+// finished frames to the window thread.
+#include "Platform/Media/PlatDisplay.h"
+
+#include "Base/LogSys.h"
+#include "Platform/Base/PlatBase.h"
+#include "Platform/Media/MediaInternal.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace plat {
+
+struct Display {
+    std::atomic<int> refs{1}; // the opener's hold plus one per live surface
+    std::mutex m;             // guards the fields below
+    bool open = true;
+    PixelFormat format;
+    int width = 0, height = 0;
+    bool exclusive = false;
+    bool cooperativeSet = false;
+    Surface* primary = nullptr;
+    std::vector<Surface*> surfaces; // live surfaces, the chain's back buffer included
+    Window* window = nullptr;
+    std::shared_ptr<media::Mailbox> box;
+    // pacing (drawing thread only)
+    std::chrono::steady_clock::time_point nextFrame{};
+};
+
+struct Surface {
+    Display* display = nullptr;
+    std::atomic<uint32_t> refs{1};
+    int width = 0, height = 0, pitch = 0;
+    PixelFormat format;
+    uint32_t caps = 0;
+    uint8_t* pixels = nullptr; // owned
+    bool locked = false;
+    bool lost = false;
+    uint32_t keyLow = 0, keyHigh = 0;
+    Surface* back = nullptr;  // a flip chain's back buffer (owned by this front)
+    Surface* front = nullptr; // for a back buffer: its front
+};
+
+namespace {
+
+std::mutex g_refuseMutex;
+bool g_refuseLoaded = false;
+std::vector<int> g_refused;
+
+bool DepthRefused(int bits) {
+    std::lock_guard<std::mutex> lock(g_refuseMutex);
+    if (!g_refuseLoaded) {
+        g_refuseLoaded = true;
+        if (const char* v = std::getenv("CORV_PLATFORM_REFUSE_DEPTHS")) {
+            const char* p = v;
+            while (*p != '\0') {
+                char* end = nullptr;
+                long d = std::strtol(p, &end, 10);
+                if (end == p) break;
+                g_refused.push_back(static_cast<int>(d));
+                p = end;
+                while (*p == ',' || *p == ' ')
+                    ++p;
+            }
+        }
+    }
+    return std::find(g_refused.begin(), g_refused.end(), bits) != g_refused.end();
+}
+
+std::atomic<int> g_pitchPad{-1};
+
+int PitchPad() {
+    int pad = g_pitchPad.load();
+    if (pad < 0) {
+        const char* v = std::getenv("CORV_SURFACE_PITCH_PAD");
+        pad = std::clamp(v != nullptr ? std::atoi(v) : 0, 0, 4096);
+        int expected = -1;
+        g_pitchPad.compare_exchange_strong(expected, pad);
+        pad = g_pitchPad.load();
+    }
+    return pad;
+}
+
+uint32_t PixelMask(const PixelFormat& f) {
+    return f.rMask | f.gMask | f.bMask;
+}
+
+bool RectInside(const Rect& r, int w, int h) {
+    return r.w >= 0 && r.h >= 0 && r.x >= 0 && r.y >= 0 && r.x <= w - r.w && r.y <= h - r.h;
+}
+
+void FreeSurfaceMemory(Surface* s) {
+    std::free(s->pixels);
+    s->pixels = nullptr;
+}
+
+void DisplayDrop(Display* d) {
+    if (d->refs.fetch_sub(1) == 1) delete d;
+}
+
+// Removes s from its display's list and frees it (and a chain's back buffer with its front).
+void DestroySurface(Surface* s) {
+    Display* d = s->display;
+    Surface* back = s->back;
+    {
+        std::lock_guard<std::mutex> lock(d->m);
+        d->surfaces.erase(std::remove(d->surfaces.begin(), d->surfaces.end(), s), d->surfaces.end());
+        if (back != nullptr)
+            d->surfaces.erase(std::remove(d->surfaces.begin(), d->surfaces.end(), back), d->surfaces.end());
+        if (d->primary == s) d->primary = nullptr;
+    }
+    if (back != nullptr) {
+        FreeSurfaceMemory(back);
+        delete back;
+        DisplayDrop(d);
+    }
+    FreeSurfaceMemory(s);
+    delete s;
+    DisplayDrop(d);
+}
+
+Surface* NewSurface(Display* d, int w, int h, uint32_t caps) {
+    auto* s = new Surface;
+    s->display = d;
+    s->width = w;
+    s->height = h;
+    {
+        std::lock_guard<std::mutex> lock(d->m);
+        s->format = d->format;
+    }
+    // rows start on 4-byte boundaries, as display memory rows do
+    s->pitch = ((w * s->format.bytesPerPixel + 3) & ~3) + ((PitchPad() + 3) & ~3);
+    s->caps = caps;
+    s->pixels = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(s->pitch) * static_cast<size_t>(h), 1));
+    if (s->pixels == nullptr) {
+        delete s;
+        return nullptr;
+    }
+    d->refs.fetch_add(1);
+    std::lock_guard<std::mutex> lock(d->m);
+    d->surfaces.push_back(s);
+    return s;
+}
+
+inline uint32_t ReadPixel(const uint8_t* p, int bpp) {
+    switch (bpp) {
+    case 2: {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    case 3:
+        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+               (static_cast<uint32_t>(p[2]) << 16);
+    default: {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    }
+}
+
+inline void WritePixel(uint8_t* p, int bpp, uint32_t v) {
+    switch (bpp) {
+    case 2: {
+        uint16_t x = static_cast<uint16_t>(v);
+        std::memcpy(p, &x, 2);
+        break;
+    }
+    case 3:
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p[2] = static_cast<uint8_t>(v >> 16);
+        break;
+    default:
+        std::memcpy(p, &v, 4);
+        break;
+    }
+}
+
+// Keyed copy of one row: pixels within [lo, hi] (after masking to the colour bits) are skipped.
+template <typename T> void KeyedRow(T* dst, const T* src, int n, uint32_t mask, uint32_t lo, uint32_t hi) {
+    if (lo == hi) {
+        const T key = static_cast<T>(lo);
+        const T m = static_cast<T>(mask);
+        for (int i = 0; i < n; ++i) {
+            T v = src[i];
+            if ((v & m) != key) dst[i] = v;
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            uint32_t v = static_cast<uint32_t>(src[i]) & mask;
+            if (v < lo || v > hi) dst[i] = src[i];
+        }
+    }
+}
+
+void KeyedRow24(uint8_t* dst, const uint8_t* src, int n, uint32_t mask, uint32_t lo, uint32_t hi) {
+    for (int i = 0; i < n; ++i) {
+        uint32_t v = ReadPixel(src + i * 3, 3);
+        uint32_t k = v & mask;
+        if (k < lo || k > hi) WritePixel(dst + i * 3, 3, v);
+    }
+}
+
+// Hands the surface's pixels to the window thread and wakes it once.
+void HandOver(Display* d, Surface* s) {
+    std::shared_ptr<media::Mailbox> box;
+    Window* window = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(d->m);
+        box = d->box;
+        window = d->window;
+    }
+    if (!box) return;
+    {
+        std::lock_guard<std::mutex> lock(box->m);
+        size_t row = static_cast<size_t>(s->width) * static_cast<size_t>(s->format.bytesPerPixel);
+        box->pixels.resize(row * static_cast<size_t>(s->height));
+        for (int y = 0; y < s->height; ++y)
+            std::memcpy(box->pixels.data() + row * static_cast<size_t>(y),
+                        s->pixels + static_cast<size_t>(y) * s->pitch, row);
+        box->w = s->width;
+        box->h = s->height;
+        box->format = s->format;
+        box->handed++;
+    }
+    if (window != nullptr && !box->wakePending.exchange(true)) {
+        if (!media::PushInternal(media::INTERNAL_FRAME)) box->wakePending.store(false);
+    }
+}
+
+void Pace(Display* d) {
+    int ms = GetMediaSettings().frameMs;
+    if (ms <= 0 || ManualClock()) return;
+    using clock = std::chrono::steady_clock;
+    auto interval = std::chrono::milliseconds(ms);
+    auto now = clock::now();
+    if (d->nextFrame == clock::time_point{} || now > d->nextFrame + interval) {
+        d->nextFrame = now + interval; // first frame, or far behind: start the rhythm afresh
+        return;
+    }
+    if (now < d->nextFrame) std::this_thread::sleep_until(d->nextFrame);
+    d->nextFrame += interval;
+}
+
+} // namespace
+
+PixelFormat MakePixelFormat(int bits, bool rgb555) {
+    PixelFormat f;
+    switch (bits) {
+    case 24:
+        f = PixelFormat{24, 3, 0xFF0000, 0x00FF00, 0x0000FF};
+        break;
+    case 32:
+        f = PixelFormat{32, 4, 0xFF0000, 0x00FF00, 0x0000FF};
+        break;
+    default:
+        f = rgb555 ? PixelFormat{16, 2, 0x7C00, 0x03E0, 0x001F} : PixelFormat{16, 2, 0xF800, 0x07E0, 0x001F};
+        break;
+    }
+    return f;
+}
+
+void PixelToRgb(const PixelFormat& f, uint32_t pixel, uint8_t* r, uint8_t* g, uint8_t* b) {
+    auto channel = [pixel](uint32_t mask) -> uint8_t {
+        if (mask == 0) return 0;
+        int shift = __builtin_ctz(mask);
+        int bits = __builtin_popcount(mask);
+        uint32_t v = pixel >> shift;
+        v = bits < 8 ? v << (8 - bits) : v >> (bits - 8);
+        return static_cast<uint8_t>(v & 0xFF);
+    };
+    *r = channel(f.rMask);
+    *g = channel(f.gMask);
+    *b = channel(f.bMask);
+}
+
+void SetSurfacePitchPad(int bytes) {
+    g_pitchPad.store(std::clamp(bytes, 0, 4096));
+}
+
+void SetRefusedDepths(const int* depths, int count) {
+    std::lock_guard<std::mutex> lock(g_refuseMutex);
+    g_refuseLoaded = true;
+    g_refused.assign(depths, depths + std::max(count, 0));
+}
+
+bool DisplayAvailable() {
+    if (FailPoint("ddraw.load") || FailPoint("ddraw.probe")) return false;
+    if (VideoRunning()) return true;
+    // Probe the driver as the window thread will use it.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+Result DisplayOpen(Window* window, Display** out) {
+    if (out == nullptr) return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (FailPoint("ddraw.create")) return DDERR_GENERIC;
+    MediaSettings s = GetMediaSettings();
+    auto* d = new Display;
+    d->format = MakePixelFormat(16, s.pixelFormat == 555);
+    d->width = s.frameWidth;
+    d->height = s.frameHeight;
+    if (window != nullptr) {
+        d->box = std::make_shared<media::Mailbox>();
+        if (!media::AttachMailbox(window, d->box)) {
+            delete d;
+            return DDERR_GENERIC;
+        }
+        d->window = window;
+    }
+    *out = d;
+    return RESULT_OK;
+}
+
+Result DisplaySetCooperative(Display* d, bool exclusiveFullScreen) {
+    if (d == nullptr) return DDERR_INVALIDOBJECT;
+    if (FailPoint("ddraw.coop")) return DDERR_GENERIC;
+    std::lock_guard<std::mutex> lock(d->m);
+    d->exclusive = exclusiveFullScreen;
+    d->cooperativeSet = true;
+    return RESULT_OK;
+}
+
+Result DisplaySetMode(Display* d, int width, int height, int bits) {
+    if (d == nullptr) return DDERR_INVALIDOBJECT;
+    if (width < 1 || height < 1 || width > 16384 || height > 16384 ||
+        (bits != 16 && bits != 24 && bits != 32))
+        return DDERR_INVALIDMODE;
+    if (DepthRefused(bits)) return DDERR_INVALIDMODE;
+    bool rgb555 = GetMediaSettings().pixelFormat == 555;
+    std::lock_guard<std::mutex> lock(d->m);
+    d->width = width;
+    d->height = height;
+    d->format = MakePixelFormat(bits, rgb555);
+    return RESULT_OK;
+}
+
+Result DisplayRestoreMode(Display* d) {
+    return d == nullptr ? DDERR_INVALIDOBJECT : RESULT_OK;
+}
+
+PixelFormat DisplayFormat(Display* d) {
+    if (d == nullptr) return PixelFormat{};
+    std::lock_guard<std::mutex> lock(d->m);
+    return d->format;
+}
+
+void DisplaySize(Display* d, int* w, int* h) {
+    int dw = 0, dh = 0;
+    if (d != nullptr) {
+        std::lock_guard<std::mutex> lock(d->m);
+        dw = d->width;
+        dh = d->height;
+    }
+    if (w != nullptr) *w = dw;
+    if (h != nullptr) *h = dh;
+}
+
+int DisplayRelease(Display* d) {
+    if (d == nullptr) return 0;
+    int left = 0;
+    Window* window = nullptr;
+    std::shared_ptr<media::Mailbox> box;
+    {
+        std::lock_guard<std::mutex> lock(d->m);
+        if (!d->open) return static_cast<int>(d->surfaces.size());
+        d->open = false;
+        left = static_cast<int>(d->surfaces.size());
+        window = d->window;
+        box = d->box;
+        d->window = nullptr; // later flips are not shown
+    }
+    // The window keeps no pointer to a released display's frames (a new display may follow).
+    if (window != nullptr && MainWindow() == window) media::DetachMailbox(window, box.get());
+    // A chain's back buffer is counted with its front, as it is released with it.
+    {
+        std::lock_guard<std::mutex> lock(d->m);
+        for (Surface* s : d->surfaces)
+            if (s->front != nullptr) --left;
+    }
+    DisplayDrop(d);
+    return left;
+}
+
+Result DisplayCreatePrimary(Display* d, bool flipChain, uint32_t caps, Surface** front) {
+    if (d == nullptr || front == nullptr) return DDERR_INVALIDPARAMS;
+    *front = nullptr;
+    int w = 0, h = 0;
+    {
+        std::lock_guard<std::mutex> lock(d->m);
+        if (d->primary != nullptr) return DDERR_PRIMARYSURFACEALREADYEXISTS;
+        w = d->width;
+        h = d->height;
+    }
+    if (FailPoint("ddraw.primary")) return DDERR_OUTOFMEMORY;
+    Surface* f = NewSurface(d, w, h, caps | CAPS_PRIMARY | (flipChain ? CAPS_FLIP : 0));
+    if (f == nullptr) return DDERR_OUTOFMEMORY;
+    if (flipChain) {
+        Surface* b = NewSurface(d, w, h, (caps | CAPS_FLIP | CAPS_BACKBUFFER) & ~CAPS_PRIMARY);
+        if (b == nullptr) {
+            DestroySurface(f);
+            return DDERR_OUTOFMEMORY;
+        }
+        f->back = b;
+        b->front = f;
+    }
+    std::lock_guard<std::mutex> lock(d->m);
+    d->primary = f;
+    *front = f;
+    return RESULT_OK;
+}
+
+Result SurfaceGetAttached(Surface* front, Surface** back) {
+    if (front == nullptr || back == nullptr) return DDERR_INVALIDPARAMS;
+    *back = front->back;
+    return front->back != nullptr ? RESULT_OK : DDERR_NOTFOUND;
+}
+
+Result Flip(Surface* front, bool) {
+    if (front == nullptr) return DDERR_INVALIDPARAMS;
+    if (front->back == nullptr) return DDERR_NOTFLIPPABLE;
+    Surface* back = front->back;
+    if (front->locked || back->locked) return DDERR_SURFACEBUSY;
+    if (front->lost || back->lost) return DDERR_SURFACELOST;
+    if (FailPoint("ddraw.flip")) return DDERR_GENERIC;
+    std::swap(front->pixels, back->pixels);
+    HandOver(front->display, front);
+    Pace(front->display);
+    return RESULT_OK;
+}
+
+Result Present(Display* d, bool pace) {
+    if (d == nullptr) return DDERR_INVALIDPARAMS;
+    Surface* p = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(d->m);
+        p = d->primary;
+    }
+    if (p == nullptr) return DDERR_NOTFOUND;
+    if (p->locked) return DDERR_SURFACEBUSY;
+    HandOver(d, p);
+    if (pace) Pace(d);
+    return RESULT_OK;
+}
+
+uint64_t FramesHandedOver(Display* d) {
+    if (d == nullptr || !d->box) return 0;
+    std::lock_guard<std::mutex> lock(d->box->m);
+    return d->box->handed;
+}
+
+uint64_t FramesPresented(Display* d) {
+    if (d == nullptr || !d->box) return 0;
+    return d->box->presented.load();
+}
+
+Result SurfaceCreate(Display* d, int w, int h, uint32_t caps, Surface** out) {
+    if (d == nullptr || out == nullptr) return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) return DDERR_INVALIDPARAMS;
+    if (FailPoint("ddraw.surface")) return DDERR_OUTOFMEMORY;
+    Surface* s = NewSurface(d, w, h, caps);
+    if (s == nullptr) return DDERR_OUTOFMEMORY;
+    *out = s;
+    return RESULT_OK;
+}
+
+uint32_t SurfaceAddRef(Surface* s) {
+    if (s == nullptr) return 0;
+    if (s->front != nullptr) return s->front->refs.fetch_add(1) + 1; // a back buffer lives with its chain
+    return s->refs.fetch_add(1) + 1;
+}
+
+uint32_t SurfaceRelease(Surface* s) {
+    if (s == nullptr) return 0;
+    if (s->front != nullptr) s = s->front;
+    uint32_t left = s->refs.fetch_sub(1) - 1;
+    if (left == 0) DestroySurface(s);
+    return left;
+}
+
+Result SurfaceGetDesc(Surface* s, SurfaceDesc* out) {
+    if (s == nullptr || out == nullptr) return DDERR_INVALIDPARAMS;
+    out->width = s->width;
+    out->height = s->height;
+    out->pitch = s->pitch;
+    out->caps = s->caps;
+    out->format = s->format;
+    return RESULT_OK;
+}
+
+Result SurfaceLock(Surface* s, void** pixels, int* pitch) {
+    if (s == nullptr || pixels == nullptr) return DDERR_INVALIDPARAMS;
+    *pixels = nullptr;
+    if (s->locked) return DDERR_SURFACEBUSY;
+    if (s->lost) return DDERR_SURFACELOST;
+    if (FailPoint("ddraw.lock")) return DDERR_GENERIC;
+    s->locked = true;
+    *pixels = s->pixels;
+    if (pitch != nullptr) *pitch = s->pitch;
+    return RESULT_OK;
+}
+
+Result SurfaceUnlock(Surface* s) {
+    if (s == nullptr) return DDERR_INVALIDPARAMS;
+    if (!s->locked) return DDERR_NOTLOCKED;
+    s->locked = false;
+    return RESULT_OK;
+}
+
+bool SurfaceLocked(Surface* s) {
+    return s != nullptr && s->locked;
+}
+
+Result BltFast(Surface* dst, int x, int y, Surface* src, const Rect* srcRect, bool keyed) {
+    if (dst == nullptr || src == nullptr) return DDERR_INVALIDPARAMS;
+    Rect r = srcRect != nullptr ? *srcRect : Rect{0, 0, src->width, src->height};
+    if (!RectInside(r, src->width, src->height) || !RectInside(Rect{x, y, r.w, r.h}, dst->width, dst->height))
+        return DDERR_INVALIDRECT;
+    if (dst->locked || src->locked) return DDERR_SURFACEBUSY;
+    if (dst->lost || src->lost) return DDERR_SURFACELOST;
+    if (dst->format.bytesPerPixel != src->format.bytesPerPixel)
+        return DDERR_GENERIC; // surfaces of two displays with different depths
+    if (FailPoint("ddraw.blt")) return DDERR_GENERIC;
+    if (r.w == 0 || r.h == 0) return RESULT_OK;
+    const int bpp = src->format.bytesPerPixel;
+    const size_t rowBytes = static_cast<size_t>(r.w) * static_cast<size_t>(bpp);
+    const uint8_t* sp = src->pixels + static_cast<size_t>(r.y) * src->pitch + static_cast<size_t>(r.x) * bpp;
+    uint8_t* dp = dst->pixels + static_cast<size_t>(y) * dst->pitch + static_cast<size_t>(x) * bpp;
+    int sPitch = src->pitch, dPitch = dst->pitch;
+    int rows = r.h;
+    if (src == dst && y > r.y) { // overlapping copy downwards: walk the rows bottom-up
+        sp += static_cast<ptrdiff_t>(rows - 1) * sPitch;
+        dp += static_cast<ptrdiff_t>(rows - 1) * dPitch;
+        sPitch = -sPitch;
+        dPitch = -dPitch;
+    }
+    if (!keyed) {
+        for (int i = 0; i < rows; ++i, sp += sPitch, dp += dPitch)
+            std::memmove(dp, sp, rowBytes);
+        return RESULT_OK;
+    }
+    const uint32_t mask = PixelMask(src->format);
+    const uint32_t lo = src->keyLow & mask, hi = src->keyHigh & mask;
+    if (src == dst && y == r.y && x > r.x) { // overlapping in one row: go through a row buffer
+        std::vector<uint8_t> tmp(rowBytes);
+        for (int i = 0; i < rows; ++i, sp += sPitch, dp += dPitch) {
+            std::memcpy(tmp.data(), sp, rowBytes);
+            if (bpp == 2)
+                KeyedRow(reinterpret_cast<uint16_t*>(dp), reinterpret_cast<const uint16_t*>(tmp.data()), r.w,
+                         mask, lo, hi);
+            else if (bpp == 4)
+                KeyedRow(reinterpret_cast<uint32_t*>(dp), reinterpret_cast<const uint32_t*>(tmp.data()), r.w,
+                         mask, lo, hi);
+            else
+                KeyedRow24(dp, tmp.data(), r.w, mask, lo, hi);
+        }
+        return RESULT_OK;
+    }
+    for (int i = 0; i < rows; ++i, sp += sPitch, dp += dPitch) {
+        if (bpp == 2)
+            KeyedRow(reinterpret_cast<uint16_t*>(dp), reinterpret_cast<const uint16_t*>(sp), r.w, mask, lo,
+                     hi);
+        else if (bpp == 4)
+            KeyedRow(reinterpret_cast<uint32_t*>(dp), reinterpret_cast<const uint32_t*>(sp), r.w, mask, lo,
+                     hi);
+        else
+            KeyedRow24(dp, sp, r.w, mask, lo, hi);
+    }
+    return RESULT_OK;
+}
+
+Result ColorFill(Surface* s, const Rect* rect, uint32_t pixel) {
+    if (s == nullptr) return DDERR_INVALIDPARAMS;
+    Rect r = rect != nullptr ? *rect : Rect{0, 0, s->width, s->height};
+    if (!RectInside(r, s->width, s->height)) return DDERR_INVALIDRECT;
+    if (s->locked) return DDERR_SURFACEBUSY;
+    if (s->lost) return DDERR_SURFACELOST;
+    if (FailPoint("ddraw.fill")) return DDERR_GENERIC;
+    const int bpp = s->format.bytesPerPixel;
+    for (int y = 0; y < r.h; ++y) {
+        uint8_t* p = s->pixels + static_cast<size_t>(r.y + y) * s->pitch + static_cast<size_t>(r.x) * bpp;
+        if (bpp == 2) {
+            uint16_t v = static_cast<uint16_t>(pixel);
+            for (int x = 0; x < r.w; ++x)
+                std::memcpy(p + x * 2, &v, 2);
+        } else {
+            for (int x = 0; x < r.w; ++x)
+                WritePixel(p + static_cast<size_t>(x) * bpp, bpp, pixel);
+        }
+    }
+    return RESULT_OK;
+}
+
+Result SetColorKey(Surface* s, uint32_t low, uint32_t high) {
+    if (s == nullptr) return DDERR_INVALIDPARAMS;
+    if (FailPoint("ddraw.colorkey")) return DDERR_GENERIC;
+    s->keyLow = low;
+    s->keyHigh = high < low ? low : high;
+    return RESULT_OK;
+}
+
+Result SurfaceIsLost(Surface* s) {
+    if (s == nullptr) return DDERR_INVALIDPARAMS;
+    return s->lost ? DDERR_SURFACELOST : RESULT_OK;
+}
+
+Result SurfaceRestore(Surface* s) {
+    if (s == nullptr) return DDERR_INVALIDPARAMS;
+    if (!s->lost) return RESULT_OK;
+    if (FailPoint("ddraw.restore")) return DDERR_GENERIC;
+    s->lost = false;
+    if (s->back != nullptr) s->back->lost = false;
+    return RESULT_OK;
+}
+
+void TestLoseSurfaces(Display* d) {
+    if (d == nullptr) return;
+    std::lock_guard<std::mutex> lock(d->m);
+    for (Surface* s : d->surfaces) {
+        s->lost = true;
+        std::memset(s->pixels, 0, static_cast<size_t>(s->pitch) * static_cast<size_t>(s->height));
+    }
+}
+
+bool DumpPresentedFrame(Display* d, const char* path) {
+    if (d == nullptr || !d->box || path == nullptr) return false;
+    std::vector<uint8_t> copy;
+    int w = 0, h = 0;
+    PixelFormat f;
+    {
+        std::lock_guard<std::mutex> lock(d->box->m);
+        if (d->box->shownFrame == 0 || d->box->shownW <= 0) return false;
+        copy = d->box->shown;
+        w = d->box->shownW;
+        h = d->box->shownH;
+        f = d->box->shownFormat;
+    }
+    return WriteBitmap24(path, copy.data(), w * f.bytesPerPixel, w, h, f);
+}
+
+bool WriteBitmap24(const char* path, const void* pixels, int pitch, int w, int h, const PixelFormat& f) {
+    if (path == nullptr || pixels == nullptr || w <= 0 || h <= 0 || f.bytesPerPixel < 2) return false;
+    const uint32_t rowSize = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
+    const uint32_t imageSize = rowSize * static_cast<uint32_t>(h);
+    std::vector<uint8_t> file(54 + static_cast<size_t>(imageSize), 0);
+    auto put16 = [&file](size_t at, uint32_t v) {
+        file[at] = static_cast<uint8_t>(v);
+        file[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    auto put32 = [&file](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, 54 + imageSize);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(w));
+    put32(22, static_cast<uint32_t>(h));
+    put16(26, 1);
+    put16(28, 24);
+    put32(34, imageSize);
+    put32(38, 2925);
+    put32(42, 2925);
+    const uint8_t* base = static_cast<const uint8_t*>(pixels);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = base + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(pitch);
+        uint8_t* dst = file.data() + 54 + static_cast<size_t>(y) * rowSize;
+        for (int x = 0; x < w; ++x) {
+            uint8_t r, g, b;
+            PixelToRgb(f, ReadPixel(src + static_cast<size_t>(x) * f.bytesPerPixel, f.bytesPerPixel), &r, &g,
+                       &b);
+            dst[x * 3] = b;
+            dst[x * 3 + 1] = g;
+            dst[x * 3 + 2] = r;
+        }
+    }
+    int fd = FileOpen(ResolvePath(path).c_str(), 8);
+    if (fd < 0) return false;
+    bool ok = FileWrite(fd, file.data(), file.size()) == static_cast<long>(file.size());
+    ok = FileClose(fd) == 0 && ok;
+    return ok;
+}
+
+// ---- text ----------------------------------------------------------------------------------------
+namespace media {
+const uint8_t* GlyphBits(unsigned char c); // PlatFont.cpp: 8 rows, bit 7 = leftmost pixel
+}
+
+namespace {
+uint32_t PixelFromBgr(const PixelFormat& f, uint32_t bgr) {
+    uint32_t r = bgr & 0xFF, g = (bgr >> 8) & 0xFF, b = (bgr >> 16) & 0xFF;
+    auto put = [](uint32_t v, uint32_t mask) -> uint32_t {
+        if (mask == 0) return 0;
+        int shift = __builtin_ctz(mask);
+        int bits = __builtin_popcount(mask);
+        uint32_t c = bits < 8 ? v >> (8 - bits) : v << (bits - 8);
+        return (c << shift) & mask;
+    };
+    return put(r, f.rMask) | put(g, f.gMask) | put(b, f.bMask);
+}
+} // namespace
+
+Result TextOut(Surface* s, int x, int y, const char* text, uint32_t textBgr, uint32_t backBgr,
+               bool transparent) {
+    if (s == nullptr || text == nullptr) return DDERR_INVALIDPARAMS;
+    if (s->locked) return DDERR_SURFACEBUSY;
+    if (s->lost) return DDERR_SURFACELOST;
+    const int bpp = s->format.bytesPerPixel;
+    const uint32_t fg = PixelFromBgr(s->format, textBgr);
+    const uint32_t bg = PixelFromBgr(s->format, backBgr);
+    int cx = x;
+    for (const char* p = text; *p != '\0'; ++p, cx += 8) {
+        const uint8_t* glyph = media::GlyphBits(static_cast<unsigned char>(*p));
+        for (int row = 0; row < 8; ++row) {
+            int py = y + row;
+            if (py < 0 || py >= s->height) continue;
+            for (int col = 0; col < 8; ++col) {
+                int px = cx + col;
+                if (px < 0 || px >= s->width) continue;
+                bool on = (glyph[row] & (0x80 >> col)) != 0;
+                if (!on && transparent) continue;
+                WritePixel(s->pixels + static_cast<size_t>(py) * s->pitch + static_cast<size_t>(px) * bpp,
+                           bpp, on ? fg : bg);
+            }
+        }
+    }
+    return RESULT_OK;
+}
+
+} // namespace plat

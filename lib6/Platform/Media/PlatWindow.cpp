@@ -1,0 +1,928 @@
+// Window, message loop, presentation on the window thread, message boxes and settings.
+#include "Platform/Media/PlatWindow.h"
+
+#include "Base/LogSys.h"
+#include "Platform/Base/PlatBase.h"
+#include "Platform/Media/MediaInternal.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace plat {
+
+// ---- settings ------------------------------------------------------------------------------------
+namespace {
+
+std::mutex g_settingsMutex;
+bool g_settingsLoaded = false;
+MediaSettings g_settings;
+
+bool EnvIs(const char* name, const char* value) {
+    const char* v = std::getenv(name);
+    return v != nullptr && strcasecmp(v, value) == 0;
+}
+
+MediaSettings SettingsFromEnvironment() {
+    MediaSettings s;
+    if (const char* v = std::getenv("CORV_WINDOWED")) s.windowed = std::atoi(v) != 0;
+    if (EnvIs("CORV_SCALE", "nearest")) s.nearest = true;
+    if (const char* v = std::getenv("CORV_PIXEL_FORMAT")) {
+        int f = std::atoi(v);
+        if (f == 565 || f == 555 || f == 24 || f == 32) s.pixelFormat = f;
+    }
+    if (const char* v = std::getenv("CORV_FRAME_MS")) {
+        int ms = std::atoi(v);
+        if (ms >= 0 && ms <= 1000) s.frameMs = ms;
+    }
+    bool headless = std::getenv("CI") != nullptr || EnvIs("SDL_VIDEODRIVER", "dummy") ||
+                    EnvIs("SDL_VIDEODRIVER", "offscreen") ||
+                    (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr);
+    s.msgboxInteractive = !headless;
+    if (const char* v = std::getenv("CORV_MSGBOX")) {
+        if (strcasecmp(v, "stderr") == 0) {
+            s.msgboxInteractive = false;
+        } else if (strcasecmp(v, "interactive") == 0) {
+            s.msgboxInteractive = true;
+        } else if (strncasecmp(v, "retry:", 6) == 0) {
+            s.msgboxInteractive = false;
+            s.msgboxRetries = std::max(0, std::atoi(v + 6));
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+MediaSettings GetMediaSettings() {
+    std::lock_guard<std::mutex> lock(g_settingsMutex);
+    if (!g_settingsLoaded) {
+        g_settings = SettingsFromEnvironment();
+        g_settingsLoaded = true;
+    }
+    return g_settings;
+}
+
+void SetMediaSettings(const MediaSettings& s) {
+    std::lock_guard<std::mutex> lock(g_settingsMutex);
+    g_settings = s;
+    g_settingsLoaded = true;
+}
+
+int ApplyMediaOptions(int argc, char** argv) {
+    MediaSettings s = GetMediaSettings();
+    int out = 0;
+    for (int i = 0; i < argc; ++i) {
+        const char* a = argv[i];
+        if (i > 0 && std::strcmp(a, "--windowed") == 0) {
+            s.windowed = true;
+        } else if (i > 0 && std::strcmp(a, "--fullscreen") == 0) {
+            s.windowed = false;
+        } else if (i > 0 && std::strcmp(a, "--nearest") == 0) {
+            s.nearest = true;
+        } else if (i > 0 && std::strcmp(a, "--linear") == 0) {
+            s.nearest = false;
+        } else {
+            argv[out++] = argv[i];
+        }
+    }
+    if (out < argc) argv[out] = nullptr;
+    SetMediaSettings(s);
+    return out;
+}
+
+// ---- pointer mapping ------------------------------------------------------------------------------
+ViewRect LetterboxRect(int outW, int outH, int frameW, int frameH) {
+    if (outW <= 0 || outH <= 0 || frameW <= 0 || frameH <= 0)
+        return ViewRect{0, 0, std::max(outW, 0), std::max(outH, 0)};
+    // The larger of the two scales that still fits: compare outW/frameW with outH/frameH exactly.
+    int64_t lhs = static_cast<int64_t>(outW) * frameH;
+    int64_t rhs = static_cast<int64_t>(outH) * frameW;
+    ViewRect r;
+    if (lhs <= rhs) { // width limits: full width, bars top and bottom
+        r.w = outW;
+        r.h = static_cast<int>((static_cast<int64_t>(outW) * frameH + frameW / 2) / frameW);
+    } else { // height limits: full height, bars left and right
+        r.h = outH;
+        r.w = static_cast<int>((static_cast<int64_t>(outH) * frameW + frameH / 2) / frameH);
+    }
+    r.w = std::clamp(r.w, 1, outW);
+    r.h = std::clamp(r.h, 1, outH);
+    r.x = (outW - r.w) / 2;
+    r.y = (outH - r.h) / 2;
+    return r;
+}
+
+bool MapPointer(int winX, int winY, int winW, int winH, int outW, int outH, int frameW, int frameH, int* fx,
+                int* fy) {
+    if (winW <= 0 || winH <= 0 || outW <= 0 || outH <= 0 || frameW <= 0 || frameH <= 0) {
+        *fx = 0;
+        *fy = 0;
+        return false;
+    }
+    ViewRect v = LetterboxRect(outW, outH, frameW, frameH);
+    // window coordinates → output pixels (pixel centres), then → frame pixels
+    double px = (winX + 0.5) * outW / winW;
+    double py = (winY + 0.5) * outH / winH;
+    double gx = std::floor((px - v.x) * frameW / v.w);
+    double gy = std::floor((py - v.y) * frameH / v.h);
+    bool inside = gx >= 0 && gy >= 0 && gx < frameW && gy < frameH;
+    *fx = static_cast<int>(std::clamp(gx, 0.0, static_cast<double>(frameW - 1)));
+    *fy = static_cast<int>(std::clamp(gy, 0.0, static_cast<double>(frameH - 1)));
+    return inside;
+}
+
+// ---- video service --------------------------------------------------------------------------------
+struct Window {
+    SDL_Window* sdl = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int texW = 0, texH = 0;
+    uint32_t texFormat = 0;
+    bool textureFresh = false; // needs the shown frame uploaded
+    WndProc proc = nullptr;
+    void* user = nullptr;
+    bool fullscreen = false;
+    bool nearest = false;
+    bool minimised = false;
+    bool swallowReturnUp = false; // the Return release of an Alt+Enter toggle
+    uint32_t buttons = 0;         // SDL button mask as last reported
+    std::shared_ptr<media::Mailbox> box;
+};
+
+namespace {
+
+std::atomic<bool> g_video{false};
+std::atomic<uint32_t> g_postedType{0};
+std::atomic<uint32_t> g_internalType{0};
+std::atomic<Window*> g_main{nullptr};
+std::mutex g_boxMutex; // guards Window::box
+std::deque<Msg> g_pending;
+std::atomic<bool> g_quitPending{false};
+std::atomic<int> g_quitCode{0};
+std::atomic<int> g_retriesGiven{0};
+
+std::atomic<uint32_t> g_saverTimeout{600};
+std::atomic<bool> g_saverRunning{false};
+
+struct DumpRequest {
+    uint64_t frame;
+    std::string path;
+};
+std::vector<DumpRequest> g_dumps;
+bool g_dumpsParsed = false;
+
+void ParseDumpRequests() {
+    if (g_dumpsParsed) return;
+    g_dumpsParsed = true;
+    const char* v = std::getenv("CORV_DUMP_FRAMES");
+    if (v == nullptr) return;
+    std::string all(v);
+    size_t pos = 0;
+    while (pos < all.size()) {
+        size_t end = all.find(',', pos);
+        if (end == std::string::npos) end = all.size();
+        std::string item = all.substr(pos, end - pos);
+        size_t colon = item.find(':');
+        if (colon != std::string::npos && colon > 0) {
+            long n = std::strtol(item.c_str(), nullptr, 10);
+            if (n > 0) g_dumps.push_back({static_cast<uint64_t>(n), item.substr(colon + 1)});
+        }
+        pos = end + 1;
+    }
+}
+
+uint32_t SdlFormatFor(const PixelFormat& f) {
+    switch (f.bits) {
+    case 16:
+        return f.gMask == 0x03E0 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
+    case 24:
+        return SDL_PIXELFORMAT_BGR24; // bytes blue, green, red: 0xRRGGBB stored low byte first
+    default:
+        return SDL_PIXELFORMAT_RGB888; // 0x00RRGGBB in 32 bits
+    }
+}
+
+void Enqueue(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    g_pending.push_back(Msg{msg, wParam, lParam, Ticks()});
+}
+
+std::shared_ptr<media::Mailbox> BoxOf(Window* w) {
+    std::lock_guard<std::mutex> lock(g_boxMutex);
+    return w->box;
+}
+
+int FrameWidthOf(Window* w, int* h) {
+    auto box = BoxOf(w);
+    if (box) {
+        std::lock_guard<std::mutex> lock(box->m);
+        if (box->shownW > 0) {
+            *h = box->shownH;
+            return box->shownW;
+        }
+        if (box->w > 0) {
+            *h = box->h;
+            return box->w;
+        }
+    }
+    MediaSettings s = GetMediaSettings();
+    *h = s.frameHeight;
+    return s.frameWidth;
+}
+
+// Window coordinates → frame coordinates of the pointer.
+void WindowToFrame(Window* w, int x, int y, int* fx, int* fy) {
+    int winW = 0, winH = 0, outW = 0, outH = 0, frameH = 0;
+    SDL_GetWindowSize(w->sdl, &winW, &winH);
+    if (w->renderer == nullptr || SDL_GetRendererOutputSize(w->renderer, &outW, &outH) != 0) {
+        outW = winW;
+        outH = winH;
+    }
+    int frameW = FrameWidthOf(w, &frameH);
+    MapPointer(x, y, winW, winH, outW, outH, frameW, frameH, fx, fy);
+}
+
+// Frame coordinates → window coordinates (for the pointer warp).
+void FrameToWindow(Window* w, int fx, int fy, int* x, int* y) {
+    int winW = 0, winH = 0, outW = 0, outH = 0, frameH = 0;
+    SDL_GetWindowSize(w->sdl, &winW, &winH);
+    if (w->renderer == nullptr || SDL_GetRendererOutputSize(w->renderer, &outW, &outH) != 0) {
+        outW = winW;
+        outH = winH;
+    }
+    int frameW = FrameWidthOf(w, &frameH);
+    ViewRect v = LetterboxRect(outW, outH, frameW, frameH);
+    double px = v.x + (fx + 0.5) * v.w / frameW;
+    double py = v.y + (fy + 0.5) * v.h / frameH;
+    *x = static_cast<int>(px * winW / std::max(outW, 1));
+    *y = static_cast<int>(py * winH / std::max(outH, 1));
+}
+
+bool EnsureRenderer(Window* w) {
+    if (w->renderer != nullptr) return true;
+    w->renderer = SDL_CreateRenderer(w->sdl, -1, 0);
+    if (w->renderer == nullptr) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_SOFTWARE);
+    if (w->renderer == nullptr) {
+        LogPrintf(nullptr, LOG_WARNING, "PLATFORM: no renderer for the window: %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+// Shows the newest handed-over frame (or, with force, the one on screen again).
+void PresentPending(Window* w, bool force) {
+    auto box = BoxOf(w);
+    if (!box || w->renderer == nullptr) return;
+    bool fresh = false;
+    {
+        std::lock_guard<std::mutex> lock(box->m);
+        if (box->handed != box->shownFrame && box->w > 0) {
+            std::swap(box->pixels, box->shown);
+            box->shownW = box->w;
+            box->shownH = box->h;
+            box->shownFormat = box->format;
+            box->shownFrame = box->handed;
+            fresh = true;
+        }
+    }
+    if (!fresh && !force) return;
+    if (box->shownW <= 0) return;
+    // Only this thread changes `shown`, so it is read here without the lock.
+    uint32_t fmt = SdlFormatFor(box->shownFormat);
+    if (w->texture == nullptr || w->texW != box->shownW || w->texH != box->shownH || w->texFormat != fmt) {
+        if (w->texture != nullptr) SDL_DestroyTexture(w->texture);
+        w->texture =
+            SDL_CreateTexture(w->renderer, fmt, SDL_TEXTUREACCESS_STREAMING, box->shownW, box->shownH);
+        if (w->texture == nullptr) {
+            LogPrintf(nullptr, LOG_WARNING, "PLATFORM: cannot make the frame texture: %s", SDL_GetError());
+            return;
+        }
+        SDL_SetTextureScaleMode(w->texture, w->nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        w->texW = box->shownW;
+        w->texH = box->shownH;
+        w->texFormat = fmt;
+        w->textureFresh = true;
+    }
+    if (fresh || w->textureFresh) {
+        SDL_UpdateTexture(w->texture, nullptr, box->shown.data(),
+                          box->shownW * box->shownFormat.bytesPerPixel);
+        w->textureFresh = false;
+    }
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(w->renderer, &outW, &outH) != 0) SDL_GetWindowSize(w->sdl, &outW, &outH);
+    ViewRect v = LetterboxRect(outW, outH, box->shownW, box->shownH);
+    SDL_Rect dst{v.x, v.y, v.w, v.h};
+    SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(w->renderer);
+    SDL_RenderCopy(w->renderer, w->texture, nullptr, &dst);
+    SDL_RenderPresent(w->renderer);
+    if (fresh) {
+        uint64_t n = box->presented.fetch_add(1) + 1;
+        ParseDumpRequests();
+        for (const DumpRequest& d : g_dumps) {
+            if (d.frame == n)
+                WriteBitmap24(d.path.c_str(), box->shown.data(), box->shownW * box->shownFormat.bytesPerPixel,
+                              box->shownW, box->shownH, box->shownFormat);
+        }
+    }
+}
+
+uint32_t VirtualKey(SDL_Keycode k) {
+    if (k >= 'a' && k <= 'z') return static_cast<uint32_t>(k - 'a' + 'A');
+    if (k >= '0' && k <= '9') return static_cast<uint32_t>(k);
+    switch (k) {
+    case SDLK_BACKSPACE:
+        return VKEY_BACK;
+    case SDLK_TAB:
+        return VKEY_TAB;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return VKEY_RETURN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return VKEY_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return VKEY_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return VKEY_MENU;
+    case SDLK_PAUSE:
+        return VKEY_PAUSE;
+    case SDLK_CAPSLOCK:
+        return VKEY_CAPITAL;
+    case SDLK_ESCAPE:
+        return VKEY_ESCAPE;
+    case SDLK_SPACE:
+        return VKEY_SPACE;
+    case SDLK_PAGEUP:
+        return VKEY_PRIOR;
+    case SDLK_PAGEDOWN:
+        return VKEY_NEXT;
+    case SDLK_END:
+        return VKEY_END;
+    case SDLK_HOME:
+        return VKEY_HOME;
+    case SDLK_LEFT:
+        return VKEY_LEFT;
+    case SDLK_UP:
+        return VKEY_UP;
+    case SDLK_RIGHT:
+        return VKEY_RIGHT;
+    case SDLK_DOWN:
+        return VKEY_DOWN;
+    case SDLK_INSERT:
+        return VKEY_INSERT;
+    case SDLK_DELETE:
+        return VKEY_DELETE;
+    default:
+        break;
+    }
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return VKEY_NUMPAD0 + 1 + static_cast<uint32_t>(k - SDLK_KP_1);
+    if (k == SDLK_KP_0) return VKEY_NUMPAD0;
+    if (k >= SDLK_F1 && k <= SDLK_F12) return VKEY_F1 + static_cast<uint32_t>(k - SDLK_F1);
+    return 0;
+}
+
+uint32_t MouseKeyBits(uint32_t sdlButtons) {
+    uint32_t mk = 0;
+    if (sdlButtons & SDL_BUTTON_LMASK) mk |= MK_LBUTTON;
+    if (sdlButtons & SDL_BUTTON_RMASK) mk |= MK_RBUTTON;
+    if (sdlButtons & SDL_BUTTON_MMASK) mk |= MK_MBUTTON;
+    SDL_Keymod mod = SDL_GetModState();
+    if (mod & KMOD_SHIFT) mk |= MK_SHIFT;
+    if (mod & KMOD_CTRL) mk |= MK_CONTROL;
+    return mk;
+}
+
+void HandleWindowEvent(Window* w, const SDL_WindowEvent& e) {
+    switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        media::InputOnFocus(true);
+        Enqueue(MSG_ACTIVATE, 1, 0);
+        Enqueue(MSG_ACTIVATEAPP, 1, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        media::InputOnFocus(false);
+        Enqueue(MSG_ACTIVATE, 0, 0);
+        Enqueue(MSG_ACTIVATEAPP, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        w->minimised = true;
+        Enqueue(MSG_ACTIVATE, 0x10000, 0);
+        Enqueue(MSG_ACTIVATEAPP, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        if (w->minimised) {
+            w->minimised = false;
+            Enqueue(MSG_ACTIVATE, 1, 0);
+            Enqueue(MSG_ACTIVATEAPP, 1, 0);
+        }
+        PresentPending(w, true);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        PresentPending(w, true);
+        Enqueue(MSG_PAINT, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        PresentPending(w, true);
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        Enqueue(MSG_CLOSE, 0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void HandleEvent(const SDL_Event& e) {
+    Window* w = g_main.load();
+    uint32_t type = e.type;
+    if (type == g_postedType.load() && type != 0) {
+        Enqueue(static_cast<uint32_t>(e.user.code), reinterpret_cast<uintptr_t>(e.user.data1),
+                reinterpret_cast<intptr_t>(e.user.data2));
+        return;
+    }
+    if (type == g_internalType.load() && type != 0) {
+        switch (e.user.code) {
+        case media::INTERNAL_FRAME:
+            if (w != nullptr) {
+                // Clear the flag first: a frame handed over while presenting wakes us again.
+                if (auto box = BoxOf(w)) box->wakePending.store(false);
+                PresentPending(w, false);
+            }
+            break;
+        case media::INTERNAL_RELATIVE_ON:
+            // Refused by some drivers; the device works on the deltas either way.
+            SDL_SetRelativeMouseMode(SDL_TRUE);
+            break;
+        case media::INTERNAL_RELATIVE_OFF:
+            SDL_SetRelativeMouseMode(SDL_FALSE);
+            break;
+        case media::INTERNAL_WARP:
+            if (w != nullptr && !SDL_GetRelativeMouseMode()) {
+                int x = 0, y = 0;
+                FrameToWindow(w, static_cast<int>(reinterpret_cast<intptr_t>(e.user.data1)),
+                              static_cast<int>(reinterpret_cast<intptr_t>(e.user.data2)), &x, &y);
+                SDL_WarpMouseInWindow(w->sdl, x, y);
+            }
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    switch (type) {
+    case SDL_QUIT:
+        Enqueue(MSG_CLOSE, 0, 0);
+        break;
+    case SDL_WINDOWEVENT:
+        if (w != nullptr) HandleWindowEvent(w, e.window);
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        if (w != nullptr) {
+            if (type == SDL_RENDER_DEVICE_RESET && w->texture != nullptr) {
+                SDL_DestroyTexture(w->texture);
+                w->texture = nullptr;
+            }
+            w->textureFresh = true;
+            PresentPending(w, true);
+        }
+        Enqueue(MSG_PAINT, 0, 0);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (e.key.repeat != 0) break; // the devices and the modules above make their own repeat
+        bool down = type == SDL_KEYDOWN;
+        const SDL_Keysym& ks = e.key.keysym;
+        bool isReturn = ks.scancode == SDL_SCANCODE_RETURN || ks.scancode == SDL_SCANCODE_KP_ENTER;
+        if (down && isReturn && (ks.mod & KMOD_ALT) != 0 && w != nullptr) {
+            ToggleFullScreen(w);
+            w->swallowReturnUp = true;
+            break;
+        }
+        if (!down && isReturn && w != nullptr && w->swallowReturnUp) {
+            w->swallowReturnUp = false;
+            break;
+        }
+        media::InputOnKey(ks.scancode, down, ks.sym, ks.mod, Ticks());
+        bool alt = (ks.mod & KMOD_ALT) != 0 || ks.sym == SDLK_LALT || ks.sym == SDLK_RALT;
+        uint32_t msg = down ? (alt ? MSG_SYSKEYDOWN : MSG_KEYDOWN) : (alt ? MSG_SYSKEYUP : MSG_KEYUP);
+        intptr_t l = down ? 1 : static_cast<intptr_t>(0xC0000001u);
+        Enqueue(msg, VirtualKey(ks.sym), l);
+        break;
+    }
+    case SDL_TEXTINPUT:
+        media::InputOnText(e.text.text, Ticks());
+        break;
+    case SDL_MOUSEMOTION:
+        media::InputOnMotion(e.motion.xrel, e.motion.yrel);
+        if (w != nullptr && !media::InputMouseExclusive()) {
+            int fx = 0, fy = 0;
+            WindowToFrame(w, e.motion.x, e.motion.y, &fx, &fy);
+            Enqueue(MSG_MOUSEMOVE, MouseKeyBits(w->buttons), PackPoint(fx, fy));
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        bool down = type == SDL_MOUSEBUTTONDOWN;
+        media::InputOnButton(e.button.button, down);
+        if (w == nullptr) break;
+        uint32_t mask = SDL_BUTTON(e.button.button);
+        w->buttons = down ? (w->buttons | mask) : (w->buttons & ~mask);
+        if (media::InputMouseExclusive()) break;
+        uint32_t base = 0;
+        switch (e.button.button) {
+        case SDL_BUTTON_LEFT:
+            base = MSG_LBUTTONDOWN;
+            break;
+        case SDL_BUTTON_RIGHT:
+            base = MSG_RBUTTONDOWN;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            base = MSG_MBUTTONDOWN;
+            break;
+        default:
+            break;
+        }
+        if (base == 0) break;
+        // down, up, double click are base, base + 1, base + 2; every even click count is a double click
+        uint32_t msg = down ? (e.button.clicks >= 2 && e.button.clicks % 2 == 0 ? base + 2 : base) : base + 1;
+        int fx = 0, fy = 0;
+        WindowToFrame(w, e.button.x, e.button.y, &fx, &fy);
+        Enqueue(msg, MouseKeyBits(w->buttons), PackPoint(fx, fy));
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        int dy = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+        media::InputOnWheel(dy);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool PushUser(uint32_t type, int32_t code, intptr_t a, intptr_t b) {
+    if (!g_video.load() || type == 0) return false;
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = type;
+    e.user.code = code;
+    e.user.data1 = reinterpret_cast<void*>(a);
+    e.user.data2 = reinterpret_cast<void*>(b);
+    return SDL_PushEvent(&e) == 1;
+}
+
+uint32_t MainWindowId() {
+    Window* w = g_main.load();
+    return w != nullptr && w->sdl != nullptr ? SDL_GetWindowID(w->sdl) : 0;
+}
+
+} // namespace
+
+namespace media {
+
+uint32_t PostedEventType() {
+    return g_postedType.load();
+}
+uint32_t InternalEventType() {
+    return g_internalType.load();
+}
+
+bool PushInternal(InternalCode code, intptr_t a, intptr_t b) {
+    return PushUser(g_internalType.load(), code, a, b);
+}
+
+bool AttachMailbox(Window* w, const std::shared_ptr<Mailbox>& box) {
+    if (w == nullptr || w->sdl == nullptr) return false;
+    if (!EnsureRenderer(w)) return false;
+    std::lock_guard<std::mutex> lock(g_boxMutex);
+    w->box = box;
+    return true;
+}
+
+void DetachMailbox(Window* w, const Mailbox* box) {
+    if (w == nullptr) return;
+    std::lock_guard<std::mutex> lock(g_boxMutex);
+    if (w->box.get() == box) w->box.reset();
+}
+
+} // namespace media
+
+bool VideoInit() {
+    if (g_video.load()) return true;
+    if (FailPoint("video.init")) return false;
+    SDL_SetHint("SDL_QUIT_ON_LAST_WINDOW_CLOSE", "0"); // closing the window is MSG_CLOSE only
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        LogPrintf(nullptr, LOG_WARNING, "PLATFORM: video init failed: %s", SDL_GetError());
+        return false;
+    }
+    uint32_t first = SDL_RegisterEvents(2);
+    if (first == static_cast<uint32_t>(-1)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    g_postedType.store(first);
+    g_internalType.store(first + 1);
+    g_quitPending.store(false);
+    g_pending.clear();
+    g_video.store(true);
+    return true;
+}
+
+void VideoQuit() {
+    if (!g_video.load()) return;
+    if (Window* w = g_main.load()) WindowDestroy(w);
+    g_video.store(false);
+    g_pending.clear();
+    media::InputReset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool VideoRunning() {
+    return g_video.load();
+}
+
+Window* WindowCreate(const char* title, WndProc proc, void* user, int* screenW, int* screenH) {
+    if (!VideoInit()) return nullptr;
+    if (FailPoint("win.register") || FailPoint("win.create")) return nullptr;
+    MediaSettings s = GetMediaSettings();
+    SDL_DisplayMode dm;
+    if (SDL_GetDesktopDisplayMode(0, &dm) != 0) {
+        dm.w = s.frameWidth;
+        dm.h = s.frameHeight;
+    }
+    uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    int w = s.frameWidth, h = s.frameHeight;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (!s.windowed) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        w = dm.w;
+        h = dm.h;
+        x = 0;
+        y = 0;
+    }
+    SDL_Window* sdl = SDL_CreateWindow(title != nullptr ? title : "", x, y, w, h, flags);
+    if (sdl == nullptr) {
+        LogPrintf(nullptr, LOG_WARNING, "PLATFORM: cannot create the window: %s", SDL_GetError());
+        return nullptr;
+    }
+    auto* win = new Window;
+    win->sdl = sdl;
+    win->proc = proc;
+    win->user = user;
+    win->fullscreen = !s.windowed;
+    win->nearest = s.nearest;
+    SDL_ShowCursor(SDL_DISABLE); // the game draws its own pointer
+    SDL_StartTextInput();
+    g_main.store(win);
+    if (screenW != nullptr) *screenW = dm.w;
+    if (screenH != nullptr) *screenH = dm.h;
+    return win;
+}
+
+void WindowDestroy(Window* w) {
+    if (w == nullptr) return;
+    if (w->proc != nullptr) w->proc(w, MSG_DESTROY, 0, 0);
+    Window* expected = w;
+    g_main.compare_exchange_strong(expected, nullptr);
+    {
+        std::lock_guard<std::mutex> lock(g_boxMutex);
+        w->box.reset();
+    }
+    if (w->texture != nullptr) SDL_DestroyTexture(w->texture);
+    if (w->renderer != nullptr) SDL_DestroyRenderer(w->renderer);
+    if (w->sdl != nullptr) SDL_DestroyWindow(w->sdl);
+    delete w;
+}
+
+void* WindowUser(Window* w) {
+    return w != nullptr ? w->user : nullptr;
+}
+Window* MainWindow() {
+    return g_main.load();
+}
+bool WindowFullScreen(Window* w) {
+    return w != nullptr && w->fullscreen;
+}
+
+void ToggleFullScreen(Window* w) {
+    if (w == nullptr || w->sdl == nullptr) return;
+    if (w->fullscreen) {
+        MediaSettings s = GetMediaSettings();
+        if (SDL_SetWindowFullscreen(w->sdl, 0) == 0) {
+            w->fullscreen = false;
+            SDL_SetWindowSize(w->sdl, s.frameWidth, s.frameHeight);
+            SDL_SetWindowPosition(w->sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+    } else if (SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+        w->fullscreen = true;
+    }
+    PresentPending(w, true);
+}
+
+bool PeekMessage(Msg* out, uint32_t waitMs) {
+    if (!g_pending.empty()) {
+        *out = g_pending.front();
+        g_pending.pop_front();
+        return true;
+    }
+    auto deliverQuit = [out]() {
+        if (!g_quitPending.exchange(false)) return false;
+        *out = Msg{MSG_QUIT, static_cast<uintptr_t>(static_cast<intptr_t>(g_quitCode.load())), 0, Ticks()};
+        return true;
+    };
+    if (!g_video.load()) return deliverQuit();
+    auto start = std::chrono::steady_clock::now();
+    SDL_Event e;
+    for (;;) {
+        int got = SDL_PollEvent(&e);
+        if (got == 0) {
+            if (deliverQuit()) return true;
+            auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count();
+            if (elapsed >= static_cast<long>(waitMs)) return false;
+            got = SDL_WaitEventTimeout(&e, static_cast<int>(waitMs - elapsed));
+            if (got == 0) return deliverQuit();
+        }
+        HandleEvent(e);
+        if (!g_pending.empty()) {
+            *out = g_pending.front();
+            g_pending.pop_front();
+            return true;
+        }
+    }
+}
+
+intptr_t DispatchMessage(Window* w, const Msg& m) {
+    if (w == nullptr) w = g_main.load();
+    if (w == nullptr || w->proc == nullptr) return 0;
+    return w->proc(w, m.message, m.wParam, m.lParam);
+}
+
+intptr_t DefWindowProc(Window* w, uint32_t msg, uintptr_t, intptr_t) {
+    if (msg == MSG_CLOSE) WindowDestroy(w != nullptr ? w : g_main.load());
+    return 0;
+}
+
+bool PostMessage(Window*, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    return PushUser(g_postedType.load(), static_cast<int32_t>(msg), static_cast<intptr_t>(wParam), lParam);
+}
+
+void PostQuit(int code) {
+    g_quitCode.store(code);
+    g_quitPending.store(true);
+}
+
+MsgBoxAnswer MessageBox(Window* owner, const char* text, const char* caption, MsgBoxKind kind) {
+    MediaSettings s = GetMediaSettings();
+    if (text == nullptr) text = "";
+    if (caption == nullptr) caption = "";
+    if (s.msgboxInteractive) {
+        SDL_MessageBoxButtonData buttons[2];
+        int count = 0;
+        if (kind == MSGBOX_OK) {
+            buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+                          MSGBOX_ANSWER_OK, "OK"};
+            count = 1;
+        } else {
+            buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, MSGBOX_ANSWER_RETRY, "Retry"};
+            buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, MSGBOX_ANSWER_CANCEL, "Cancel"};
+            count = 2;
+        }
+        SDL_MessageBoxData data;
+        std::memset(&data, 0, sizeof data);
+        data.flags = SDL_MESSAGEBOX_ERROR;
+        data.window = owner != nullptr ? owner->sdl : nullptr;
+        data.title = caption;
+        data.message = text;
+        data.numbuttons = count;
+        data.buttons = buttons;
+        int hit = -1;
+        if (SDL_ShowMessageBox(&data, &hit) == 0 && hit >= 0) return static_cast<MsgBoxAnswer>(hit);
+        // the system cannot show a box: fall through to the standard error output
+    }
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    std::fflush(stderr);
+    if (kind == MSGBOX_OK) return MSGBOX_ANSWER_OK;
+    if (g_retriesGiven.load() < s.msgboxRetries) {
+        g_retriesGiven.fetch_add(1);
+        return MSGBOX_ANSWER_RETRY;
+    }
+    return MSGBOX_ANSWER_CANCEL;
+}
+
+void RequestPointerWarp(int x, int y) {
+    media::PushInternal(media::INTERNAL_WARP, x, y);
+}
+
+uint32_t ScreenSaverTimeout() {
+    return g_saverTimeout.load();
+}
+void SetScreenSaverTimeout(uint32_t seconds) {
+    g_saverTimeout.store(seconds);
+}
+bool ScreenSaverRunning() {
+    return g_saverRunning.load();
+}
+void SetScreenSaverRunning(bool on) {
+    g_saverRunning.store(on);
+}
+
+// ---- test hooks ----------------------------------------------------------------------------------
+void TestPushKey(int sdlScancode, bool down, uint16_t sdlMods) {
+    if (!g_video.load()) return;
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = MainWindowId();
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = static_cast<SDL_Scancode>(sdlScancode);
+    e.key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sdlScancode));
+    e.key.keysym.mod = sdlMods;
+    SDL_PushEvent(&e);
+}
+
+void TestPushText(const char* utf8) {
+    if (!g_video.load() || utf8 == nullptr) return;
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = MainWindowId();
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    SDL_PushEvent(&e);
+}
+
+void TestPushMouseMotion(int x, int y, int dx, int dy) {
+    if (!g_video.load()) return;
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = MainWindowId();
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    SDL_PushEvent(&e);
+}
+
+void TestPushMouseButton(int button, bool down, int x, int y, int clicks) {
+    if (!g_video.load()) return;
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = MainWindowId();
+    e.button.button = static_cast<uint8_t>(button);
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = static_cast<uint8_t>(clicks);
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+void TestPushWheel(int dy) {
+    if (!g_video.load()) return;
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = MainWindowId();
+    e.wheel.y = dy;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&e);
+}
+
+void TestPushFocus(bool gained) {
+    if (!g_video.load()) return;
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = MainWindowId();
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+}
+
+void TestPushQuit() {
+    if (!g_video.load()) return;
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+} // namespace plat
