@@ -182,7 +182,7 @@ char* TextInfoLoader::BuildText(uint32_t* lengthOut) const {
     uint64_t total = 0;
     for (const TIL_ENTRY* e = first; e != nullptr; e = e->next) {
         const uint64_t v = e->value != nullptr ? std::strlen(e->value) : 0;
-        total += e->plainLine ? v + 2 : std::strlen(e->key) + v + 7; // #k = "v" CR LF
+        total += e->plainLine ? v + 2 : std::strlen(e->key) + v + 8; // #k = "v" CR LF
     }
     if (total >= 0x7FFFFFFFu) return nullptr;
     auto* text = static_cast<char*>(CORV_GETMEM(static_cast<uint32_t>(total) + 1));
