@@ -293,23 +293,23 @@ bool DecodeOptions(const uint8_t* in, GAME_OPTIONS& o, const char** why) {
     return true;
 }
 
-bool WriteFileSafely(const char* path, const uint8_t* data, uint32_t length) {
+bool WriteFileSafely(const char* who, const char* path, const uint8_t* data, uint32_t length) {
     if (!path || !*path) return false;
     const std::string tmp = std::string(path) + ".tmp";
     const int16_t h = OpenFile(tmp.c_str(), BL_OPEN_NEW);
     if (h < 0) {
-        LogError("BASEMAP::Save: cannot create '%s'.", tmp.c_str());
+        LogError("%s: cannot create '%s'.", who, tmp.c_str());
         return false;
     }
     bool ok = length == 0 || WriteFile(h, data, length) == 0;
-    if (!ok) LogError("BASEMAP::Save: cannot write '%s'.", tmp.c_str());
+    if (!ok) LogError("%s: cannot write '%s'.", who, tmp.c_str());
     if (ok && !plat::FileSync(BlFileDescriptor(h))) {
-        LogError("BASEMAP::Save: cannot flush '%s' to disk.", tmp.c_str());
+        LogError("%s: cannot flush '%s' to disk.", who, tmp.c_str());
         ok = false;
     }
     if (CloseFile(h) < 0) ok = false;
     if (ok && !plat::RenameFile(tmp.c_str(), path)) {
-        LogError("BASEMAP::Save: cannot replace '%s'.", path);
+        LogError("%s: cannot replace '%s'.", who, path);
         ok = false;
     }
     if (!ok) {
@@ -454,7 +454,7 @@ bool BASEMAP::Save(const char* path) const {
     uint8_t* data = nullptr;
     size_t length = 0;
     if (!path || !SaveToMemory(&data, &length)) return false;
-    const bool ok = WriteFileSafely(path, data, static_cast<uint32_t>(length));
+    const bool ok = WriteFileSafely("BASEMAP::Save", path, data, static_cast<uint32_t>(length));
     CORV_FREEMEM(data);
     return ok;
 }
