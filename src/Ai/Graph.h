@@ -71,8 +71,8 @@ class GRAPH {
 public:
     // Upper bounds of one enumeration: a board whose simple paths exceed them is answered with
     // the paths found up to that point (logged once per search). Real boards stay far below.
-    static constexpr int kMaxStoredPaths = 200000;
-    static constexpr int64_t kMaxSearchSteps = 50000000;
+    static constexpr int kMaxStoredPaths = 100000;
+    static constexpr int64_t kMaxSearchSteps = 5000000;
 
     GRAPH();
     GRAPH(int width, int height, GRAPH_CELL* matrix, int possible, bool freeMatrix);

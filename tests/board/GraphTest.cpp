@@ -352,3 +352,27 @@ TEST(Graph, DumpsNameTheirContents) {
     EXPECT_TRUE(log.Contains("[003]-[002]-[001]")); // depth-first numbering from the target
     EXPECT_TRUE(log.Contains("[002]-[001]-[000]")); // grid distance to the target
 }
+
+TEST(Graph, OpenBoardEnumerationStopsAtItsBounds) {
+    // a 7x7 board without inner walls (only a hand-edited save can make one) has hundreds of
+    // millions of simple paths between opposite corners: the search stops and says so
+    Grid grid(7, 7, std::vector<int>(49, 0));
+    GRAPH g;
+    ASSERT_TRUE(grid.Init(g));
+    LogCapture log;
+    const int n = g.FindPaths(100, 148);
+    EXPECT_TRUE(g.WasTruncated());
+    EXPECT_GT(n, 0);
+    EXPECT_LE(n, GRAPH::kMaxStoredPaths);
+    EXPECT_TRUE(log.Contains("GRAPH::FindPaths( 100 -> 148 ): stopped after"));
+    EXPECT_GE(g.GetShortestPathLength(), 13);
+    int len = 0;
+    Ids p = Take(g.GetLongestPath(len), len);
+    EXPECT_EQ(p.front(), 100);
+    EXPECT_EQ(p.back(), 148);
+    // a board of ordinary size afterwards is answered in full again
+    Grid small(2, 1, {0, 0});
+    ASSERT_TRUE(small.Init(g));
+    EXPECT_EQ(g.FindPaths(100, 101), 1);
+    EXPECT_FALSE(g.WasTruncated());
+}
