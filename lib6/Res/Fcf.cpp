@@ -73,6 +73,7 @@ bool DecodeOffsets(const uint8_t* table, const char* name, Directory* dir) {
             return false;
         }
         dir->entries[i].size = static_cast<int32_t>(end - start);
+        dir->entries[i].offset = start;
     }
     return true;
 }

@@ -45,7 +45,8 @@ struct BCF_ENTRY {
     int32_t attr3;
     int16_t attr4;
     uint8_t attr5;
-    int32_t size;
+    int32_t size;    // the entry's byte length
+    uint32_t offset; // where the entry starts in the file
 };
 
 // One '#' entry of a text container. Pointers point into the scanned data.

@@ -72,6 +72,7 @@ TEST_F(BcfTest, SizesComeFromTheOffsetTable) {
     EXPECT_EQ(lib.GetEntrySize(1), 60);
     EXPECT_EQ(lib.GetEntrySize(2), 40);
     EXPECT_EQ(lib.GetEntrySize(3), -1);
+    EXPECT_EQ(lib.GetEntryInfo(2)->offset, 260u);
     EXPECT_EQ(std::memcmp(lib.GetItem(1), b.data() + 200, 60), 0);
     // Without the magic the headers stay zero.
     EXPECT_EQ(lib.GetEntryInfo(0)->name[0], 0);
