@@ -24,6 +24,7 @@ constexpr Result DDERR_OUTOFMEMORY = 0x8007000E;
 constexpr Result DDERR_INVALIDPARAMS = 0x80070057;
 constexpr Result DDERR_INVALIDMODE = 0x88760078; // display mode refused (not in the error table)
 constexpr Result DDERR_INVALIDOBJECT = 0x88760082;
+constexpr Result DDERR_INVALIDPIXELFORMAT = 0x88760091;
 constexpr Result DDERR_INVALIDRECT = 0x88760096;
 constexpr Result DDERR_NOCOOPERATIVELEVELSET = 0x887600D4;
 constexpr Result DDERR_NOTFOUND = 0x887600FF;

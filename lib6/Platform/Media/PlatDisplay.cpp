@@ -304,6 +304,13 @@ bool DisplayAvailable() {
     return true;
 }
 
+void DisplayDriver(const char** description, const char** name) {
+    const char* n = SDL_GetCurrentVideoDriver();
+    if (n == nullptr) n = SDL_GetNumVideoDrivers() > 0 ? SDL_GetVideoDriver(0) : "none";
+    if (description != nullptr) *description = "SDL video display";
+    if (name != nullptr) *name = n != nullptr ? n : "none";
+}
+
 Result DisplayOpen(Window* window, Display** out) {
     if (out == nullptr) return DDERR_INVALIDPARAMS;
     *out = nullptr;

@@ -68,6 +68,9 @@ struct SurfaceDesc {
 // Whether a display can be made: starts the video service if needed (window thread). Fail points
 // "ddraw.load" and "ddraw.probe"; an unknown SDL_VIDEODRIVER fails too.
 bool DisplayAvailable();
+// The one display driver there is: its description and name (the video driver in use, or the
+// one SDL would choose).
+void DisplayDriver(const char** description, const char** name);
 // Opens a display that presents on window (null: a display without presenter, for tools and tests;
 // its flips only pace). Its pixel format starts as the settings' 16-bit layout and its size as the
 // settings' frame size. Fail point "ddraw.create" → DDERR_GENERIC.
