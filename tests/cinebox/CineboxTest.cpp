@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -300,6 +301,73 @@ TEST_F(CineboxTest, BadFilesAreReportedAndSkipped) {
     EXPECT_EQ(RunProgram({"5", text, cut, bad, dir_, clip_}, dir_, &err), 0);
     EXPECT_NE(err.find("Failed to play file \"" + text + "\""), std::string::npos) << err;
     EXPECT_NE(err.find("Failed to play file \"" + dir_ + "\""), std::string::npos) << err;
+}
+
+// On a real X server (Xvfb, 800 × 600): a screenshot taken while a 16:9 film plays full screen
+// shows its red and blue halves, scaled to the screen's width, between black bars.
+TEST_F(CineboxTest, XvfbScreenshotShowsTheFilm) {
+    for (const char* tool : {"xvfb-run", "import", "xauth"})
+        ASSERT_NE(plat::FindProgram(tool), "") << tool << " is missing (scripts/packages.txt)";
+    clips::Options o;
+    o.seconds = 10;
+    o.width = 320;
+    o.height = 180;
+    o.sound = false;
+    const std::string film = dir_ + "/wide.mpg";
+    ASSERT_TRUE(clips::Make(film, o));
+    const std::string shots = dir_ + "/shots";
+    const std::string script = dir_ + "/xvfb.sh";
+    // The film is played by the real program on the X driver; screenshots are taken every half
+    // second; then the program is told to close (SIGTERM arrives as a window close). Leak
+    // checking is left to the runs under the dummy driver: the X and D-Bus client libraries keep
+    // allocations to the end of the process.
+    std::ofstream(script) << "unset SDL_VIDEODRIVER\n"
+                             "export SDL_AUDIODRIVER=dummy CORV_MSGBOX=stderr ASAN_OPTIONS=detect_leaks=0\n"
+                             "mkdir -p \"$3\"\n"
+                             "\"$1\" 1 \"$2\" & pid=$!\n"
+                             "i=0\n"
+                             "while [ $i -lt 12 ] && kill -0 $pid 2>/dev/null; do\n"
+                             "  sleep 0.5; i=$((i+1))\n"
+                             "  import -depth 8 -window root \"$3/shot$i.ppm\" 2>/dev/null\n"
+                             "done\n"
+                             "kill -TERM $pid 2>/dev/null; wait $pid; echo $? > \"$3/rc\"\n";
+    plat::Process p;
+    ASSERT_EQ(plat::StartProgram({"xvfb-run", "-a", "-s", "-screen 0 800x600x24 -nolisten tcp", "sh", script,
+                                  kCinebox, film, shots},
+                                 dir_.c_str(), true, &p),
+              0);
+    EXPECT_EQ(p.exitCode, 0);
+    EXPECT_EQ(ReadAll(shots + "/rc"), "0\n"); // closed in order
+
+    int matching = 0;
+    for (int i = 1; i <= 12; ++i) {
+        // P6 with maxval 255: "P6\n800 600\n255\n" then RGB bytes.
+        const std::string img = ReadAll(shots + "/shot" + std::to_string(i) + ".ppm");
+        const std::string header = "P6\n800 600\n255\n";
+        if (img.size() != header.size() + 800 * 600 * 3 || img.compare(0, header.size(), header) != 0)
+            continue;
+        auto at = [&](int x, int y) {
+            const size_t off = header.size() + (static_cast<size_t>(y) * 800 + x) * 3;
+            return std::array<int, 3>{static_cast<uint8_t>(img[off]), static_cast<uint8_t>(img[off + 1]),
+                                      static_cast<uint8_t>(img[off + 2])};
+        };
+        bool ok = true;
+        for (int x = 20; x < 800; x += 60) {
+            for (int y : {10, 60, 590}) { // bars: the film is 800 × 450 at y 75 … 524
+                const auto c = at(x, y);
+                ok = ok && c[0] < 16 && c[1] < 16 && c[2] < 16;
+            }
+            for (int y = 90; y < 520; y += 40) {
+                const auto c = at(x, y);
+                if (x < 390)
+                    ok = ok && c[0] > 180 && c[1] < 80 && c[2] < 80;
+                else if (x > 410)
+                    ok = ok && c[2] > 180 && c[0] < 80 && c[1] < 80;
+            }
+        }
+        matching += ok ? 1 : 0;
+    }
+    EXPECT_GE(matching, 1) << "no screenshot showed the film";
 }
 
 } // namespace
