@@ -138,13 +138,17 @@ PTRARY* PTRARY_ListDirectory(const char* directory, const char* pattern) {
     if (directory == nullptr || pattern == nullptr) return nullptr;
     // Join directory and pattern with one backslash, then split again at the last separator:
     // the pattern may name subdirectories of its own.
-    std::string joined(directory);
-    if (!joined.empty() && joined.back() != '\\' && joined.back() != '/') joined += '\\';
-    joined += pattern;
+    const size_t dirLen = std::strlen(directory);
+    const size_t patLen = std::strlen(pattern);
+    std::string joined;
+    joined.reserve(dirLen + 1 + patLen);
+    joined.append(directory, dirLen);
+    if (dirLen > 0 && directory[dirLen - 1] != '\\' && directory[dirLen - 1] != '/') joined.push_back('\\');
+    joined.append(pattern, patLen);
     const size_t sep = joined.find_last_of("\\/");
-    std::string dir = sep == std::string::npos ? std::string(".") : joined.substr(0, sep + 1);
+    const std::string dir =
+        sep == std::string::npos || sep == 0 ? std::string(sep == 0 ? "/" : ".") : joined.substr(0, sep);
     const std::string pat = sep == std::string::npos ? joined : joined.substr(sep + 1);
-    if (dir.empty()) dir = ".";
 
     std::vector<plat::DirEntry> found = plat::ListDirEntries(dir.c_str(), pat.c_str());
     int32_t n = 0;
