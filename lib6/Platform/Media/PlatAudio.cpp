@@ -34,10 +34,10 @@ struct SoundBuffer {
     int blockAlign = 0;
     uint32_t frames = 0;
     bool locked = false;
-    // voice state, guarded by g_mix
+    // voice state, guarded by Mixer().mutex
     bool playing = false;
     bool looping = false;
-    bool active = false; // in g_active
+    bool active = false; // in Mixer().active
     uint64_t pos = 0;    // frames << 16
     uint64_t endFrame = UINT64_MAX;
     uint32_t frequency = 0; // 0: the format's rate
@@ -53,10 +53,17 @@ SDL_AudioDeviceID g_deviceId = 0;
 int g_deviceRefs = 0;
 bool g_subsystem = false;
 
-std::mutex g_mix; // voices; also taken by the mixer callback
-std::vector<SoundBuffer*> g_active;
-bool g_manualMix = false;
-std::vector<int32_t> g_accum;
+// The mixer's state lives as long as the process: SDL's audio thread may still run the callback
+// while static objects are destroyed at exit.
+struct MixerState {
+    std::mutex mutex; // voices; also taken by the mixer callback
+    std::vector<SoundBuffer*> active;
+    bool manual = false;
+};
+MixerState& Mixer() {
+    static MixerState* state = new MixerState;
+    return *state;
+}
 
 int32_t GainOf(int32_t centibels) {
     if (centibels <= SOUND_VOLUME_MIN) return 0;
@@ -93,7 +100,8 @@ inline void FrameAt(const SoundBuffer* b, uint32_t i, int32_t* l, int32_t* r) {
 
 void Deactivate(SoundBuffer* b) {
     if (b->active) {
-        g_active.erase(std::remove(g_active.begin(), g_active.end(), b), g_active.end());
+        Mixer().active.erase(std::remove(Mixer().active.begin(), Mixer().active.end(), b),
+                             Mixer().active.end());
         b->active = false;
     }
 }
@@ -142,26 +150,32 @@ bool MixVoice(SoundBuffer* b, int32_t* acc, int frames) {
     return true;
 }
 
-// Mixes every active voice into out (called with g_mix held).
+// Mixes every active voice into out (called with the mixer lock held), in chunks on the stack.
 void MixInto(int16_t* out, int frames) {
-    g_accum.assign(static_cast<size_t>(frames) * 2, 0);
-    for (size_t k = 0; k < g_active.size();) {
-        SoundBuffer* b = g_active[k];
-        if (!MixVoice(b, g_accum.data(), frames)) {
-            b->active = false;
-            g_active.erase(g_active.begin() + static_cast<ptrdiff_t>(k));
-        } else {
-            ++k;
+    constexpr int kChunk = 512;
+    int32_t acc[kChunk * 2];
+    std::vector<SoundBuffer*>& active = Mixer().active;
+    for (int done = 0; done < frames; done += kChunk) {
+        const int n = std::min(kChunk, frames - done);
+        std::fill(acc, acc + n * 2, 0);
+        for (size_t k = 0; k < active.size();) {
+            SoundBuffer* b = active[k];
+            if (!MixVoice(b, acc, n)) {
+                b->active = false;
+                active.erase(active.begin() + static_cast<ptrdiff_t>(k));
+            } else {
+                ++k;
+            }
         }
+        for (int i = 0; i < n * 2; ++i)
+            out[done * 2 + i] = static_cast<int16_t>(std::clamp(acc[i], -32768, 32767));
     }
-    for (size_t i = 0; i < g_accum.size(); ++i)
-        out[i] = static_cast<int16_t>(std::clamp(g_accum[i], -32768, 32767));
 }
 
 void SDLCALL MixerCallback(void*, Uint8* stream, int len) {
     int frames = len / 4;
-    std::lock_guard<std::mutex> lock(g_mix);
-    if (g_manualMix) {
+    std::lock_guard<std::mutex> lock(Mixer().mutex);
+    if (Mixer().manual) {
         std::memset(stream, 0, static_cast<size_t>(len));
         return;
     }
@@ -225,13 +239,13 @@ void AudioClose() {
         id = g_deviceId;
         g_deviceId = 0;
     }
-    SDL_CloseAudioDevice(id); // waits for a running callback; g_mix is not held here
-    std::lock_guard<std::mutex> lock(g_mix);
-    for (SoundBuffer* b : g_active) {
+    SDL_CloseAudioDevice(id); // waits for a running callback; Mixer().mutex is not held here
+    std::lock_guard<std::mutex> lock(Mixer().mutex);
+    for (SoundBuffer* b : Mixer().active) {
         b->active = false;
         b->playing = false;
     }
-    g_active.clear();
+    Mixer().active.clear();
 }
 
 bool AudioIsOpen() {
@@ -287,7 +301,7 @@ Result SoundBufferLock(SoundBuffer* b, void** data, uint32_t* bytes) {
     if (b == nullptr || data == nullptr) return DSERR_INVALIDPARAM;
     *data = nullptr;
     if (FailPoint("dsound.lock")) return DSERR_GENERIC;
-    std::lock_guard<std::mutex> lock(g_mix);
+    std::lock_guard<std::mutex> lock(Mixer().mutex);
     if (b->locked) return DSERR_INVALIDCALL;
     b->locked = true;
     *data = b->pcm->bytes.data();
@@ -298,7 +312,7 @@ Result SoundBufferLock(SoundBuffer* b, void** data, uint32_t* bytes) {
 Result SoundBufferUnlock(SoundBuffer* b) {
     if (b == nullptr) return DSERR_INVALIDPARAM;
     if (FailPoint("dsound.unlock")) return DSERR_GENERIC;
-    std::lock_guard<std::mutex> lock(g_mix);
+    std::lock_guard<std::mutex> lock(Mixer().mutex);
     if (!b->locked) return DSERR_INVALIDCALL;
     b->locked = false;
     return RESULT_OK;
@@ -308,7 +322,7 @@ Result SoundBufferDuplicate(SoundBuffer* src, SoundBuffer** out) {
     if (src == nullptr || out == nullptr) return DSERR_INVALIDPARAM;
     *out = nullptr;
     if (FailPoint("dsound.buffer")) return DSERR_OUTOFMEMORY;
-    std::lock_guard<std::mutex> lock(g_mix);
+    std::lock_guard<std::mutex> lock(Mixer().mutex);
     auto* b = new SoundBuffer;
     b->pcm = src->pcm;
     b->format = src->format;
@@ -325,7 +339,7 @@ Result SoundBufferDuplicate(SoundBuffer* src, SoundBuffer** out) {
 void SoundBufferRelease(SoundBuffer* b) {
     if (b == nullptr) return;
     {
-        std::lock_guard<std::mutex> lock(g_mix);
+        std::lock_guard<std::mutex> lock(Mixer().mutex);
         Deactivate(b);
     }
     delete b;
@@ -335,12 +349,12 @@ Result SoundPlay(SoundBuffer* b, bool loop) {
     if (Result r = CheckBuffer(b); r != RESULT_OK) return r;
     if (FailPoint("dsound.play")) return DSERR_GENERIC;
     if (!AudioIsOpen()) return DSERR_UNINITIALIZED;
-    std::lock_guard<std::mutex> lock(g_mix);
+    std::lock_guard<std::mutex> lock(Mixer().mutex);
     if (!b->playing) b->mixed = 0;
     b->playing = true;
     b->looping = loop;
     if (!b->active) {
-        g_active.push_back(b);
+        Mixer().active.push_back(b);
         b->active = true;
     }
     return RESULT_OK;
@@ -349,7 +363,7 @@ Result SoundPlay(SoundBuffer* b, bool loop) {
 Result SoundStop(SoundBuffer* b) {
     if (Result r = CheckBuffer(b); r != RESULT_OK) return r;
     if (FailPoint("dsound.stop")) return DSERR_GENERIC;
-    std::lock_guard<std::mutex> lock(g_mix);
+    std::lock_guard<std::mutex> lock(Mixer().mutex);
     b->playing = false;
     Deactivate(b);
     return RESULT_OK;
@@ -357,7 +371,7 @@ Result SoundStop(SoundBuffer* b) {
 
 Result SoundSetPosition(SoundBuffer* b, uint32_t byteOffset) {
     if (Result r = CheckBuffer(b); r != RESULT_OK) return r;
-    std::lock_guard<std::mutex> lock(g_mix);
+    std::lock_guard<std::mutex> lock(Mixer().mutex);
     uint64_t frame = byteOffset / static_cast<uint32_t>(b->blockAlign);
     if (frame > b->frames) return DSERR_INVALIDPARAM;
     b->pos = frame << 16;
@@ -366,7 +380,7 @@ Result SoundSetPosition(SoundBuffer* b, uint32_t byteOffset) {
 
 Result SoundGetPosition(SoundBuffer* b, uint32_t* byteOffset) {
     if (b == nullptr || byteOffset == nullptr) return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> lock(g_mix);
+    std::lock_guard<std::mutex> lock(Mixer().mutex);
     *byteOffset = static_cast<uint32_t>((b->pos >> 16) * static_cast<uint64_t>(b->blockAlign));
     return RESULT_OK;
 }
@@ -374,7 +388,7 @@ Result SoundGetPosition(SoundBuffer* b, uint32_t* byteOffset) {
 Result SoundGetStatus(SoundBuffer* b, uint32_t* status) {
     if (b == nullptr || status == nullptr) return DSERR_INVALIDPARAM;
     if (FailPoint("dsound.status")) return DSERR_GENERIC;
-    std::lock_guard<std::mutex> lock(g_mix);
+    std::lock_guard<std::mutex> lock(Mixer().mutex);
     *status = (b->playing ? SOUND_STATUS_PLAYING : 0) | (b->playing && b->looping ? SOUND_STATUS_LOOPING : 0);
     return RESULT_OK;
 }
@@ -383,7 +397,7 @@ Result SoundSetVolume(SoundBuffer* b, int32_t centibels) {
     if (Result r = CheckBuffer(b); r != RESULT_OK) return r;
     if (FailPoint("dsound.volume")) return DSERR_GENERIC;
     if (centibels < SOUND_VOLUME_MIN || centibels > SOUND_VOLUME_MAX) return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> lock(g_mix);
+    std::lock_guard<std::mutex> lock(Mixer().mutex);
     b->volume = centibels;
     UpdateGains(b);
     return RESULT_OK;
@@ -391,7 +405,7 @@ Result SoundSetVolume(SoundBuffer* b, int32_t centibels) {
 
 Result SoundGetVolume(SoundBuffer* b, int32_t* centibels) {
     if (b == nullptr || centibels == nullptr) return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> lock(g_mix);
+    std::lock_guard<std::mutex> lock(Mixer().mutex);
     *centibels = b->volume;
     return RESULT_OK;
 }
@@ -399,7 +413,7 @@ Result SoundGetVolume(SoundBuffer* b, int32_t* centibels) {
 Result SoundSetPan(SoundBuffer* b, int32_t pan) {
     if (Result r = CheckBuffer(b); r != RESULT_OK) return r;
     if (pan < SOUND_PAN_LEFT || pan > SOUND_PAN_RIGHT) return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> lock(g_mix);
+    std::lock_guard<std::mutex> lock(Mixer().mutex);
     b->pan = pan;
     UpdateGains(b);
     return RESULT_OK;
@@ -408,39 +422,39 @@ Result SoundSetPan(SoundBuffer* b, int32_t pan) {
 Result SoundSetFrequency(SoundBuffer* b, uint32_t hz) {
     if (Result r = CheckBuffer(b); r != RESULT_OK) return r;
     if (hz != 0 && (hz < 100 || hz > 200000)) return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> lock(g_mix);
+    std::lock_guard<std::mutex> lock(Mixer().mutex);
     b->frequency = hz;
     return RESULT_OK;
 }
 
 Result SoundGetFrequency(SoundBuffer* b, uint32_t* hz) {
     if (b == nullptr || hz == nullptr) return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> lock(g_mix);
+    std::lock_guard<std::mutex> lock(Mixer().mutex);
     *hz = b->frequency != 0 ? b->frequency : static_cast<uint32_t>(b->format.rate);
     return RESULT_OK;
 }
 
 uint64_t SoundMixedFrames(SoundBuffer* b) {
     if (b == nullptr) return 0;
-    std::lock_guard<std::mutex> lock(g_mix);
+    std::lock_guard<std::mutex> lock(Mixer().mutex);
     return b->mixed;
 }
 
 void AudioTestSetManualMix(bool on) {
-    std::lock_guard<std::mutex> lock(g_mix);
-    g_manualMix = on;
+    std::lock_guard<std::mutex> lock(Mixer().mutex);
+    Mixer().manual = on;
 }
 
 void AudioTestMix(int16_t* out, int frames) {
     if (out == nullptr || frames <= 0) return;
-    std::lock_guard<std::mutex> lock(g_mix);
+    std::lock_guard<std::mutex> lock(Mixer().mutex);
     MixInto(out, frames);
 }
 
 // ---- music ----------------------------------------------------------------------------------------------
 namespace {
 
-std::mutex g_music; // taken before g_mix
+std::mutex g_music; // taken before Mixer().mutex
 std::string g_musicDir = "data/music";
 int g_cachedTrack = -1;
 std::shared_ptr<PcmBlock> g_cached;
@@ -465,15 +479,28 @@ bool LoadTrack(int track) {
     }
     SDL_AudioStream* stream =
         SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, kDeviceRate);
+    // The stream keeps the last stretch of input back even when flushed: feed silence after the
+    // track and cut the output to the exact converted length.
+    const int frameBytes = std::max(1, static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels);
+    const uint64_t expectBytes = static_cast<uint64_t>(len / static_cast<uint32_t>(frameBytes)) *
+                                 kDeviceRate / std::max(spec.freq, 1) * 4;
+    std::vector<uint8_t> tail(static_cast<size_t>(frameBytes) * 4096, spec.silence);
     bool ok = stream != nullptr && SDL_AudioStreamPut(stream, buf, static_cast<int>(len)) == 0 &&
+              SDL_AudioStreamPut(stream, tail.data(), static_cast<int>(tail.size())) == 0 &&
               SDL_AudioStreamFlush(stream) == 0;
     auto block = std::make_shared<PcmBlock>();
-    if (ok) {
-        block->bytes.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)));
-        int got = SDL_AudioStreamGet(stream, block->bytes.data(), static_cast<int>(block->bytes.size()));
+    while (ok) {
+        int avail = SDL_AudioStreamAvailable(stream);
+        if (avail <= 0) break;
+        size_t at = block->bytes.size();
+        block->bytes.resize(at + static_cast<size_t>(avail));
+        int got = SDL_AudioStreamGet(stream, block->bytes.data() + at, avail);
         ok = got >= 0;
-        block->bytes.resize(ok ? static_cast<size_t>(got) & ~static_cast<size_t>(3) : 0);
+        block->bytes.resize(at + static_cast<size_t>(std::max(got, 0)));
+        if (got <= 0) break;
     }
+    block->bytes.resize(ok ? std::min<size_t>(block->bytes.size(), expectBytes) & ~static_cast<size_t>(3)
+                           : 0);
     if (stream != nullptr) SDL_FreeAudioStream(stream);
     SDL_FreeWAV(buf);
     if (!ok) return false;
@@ -505,10 +532,14 @@ int MusicClose() {
 int MusicStop() {
     std::lock_guard<std::mutex> lock(g_music);
     if (g_musicVoice != nullptr) {
-        std::lock_guard<std::mutex> mix(g_mix);
+        std::lock_guard<std::mutex> mix(Mixer().mutex);
         g_musicVoice->playing = false;
         g_musicVoice->pos = 0;
         Deactivate(g_musicVoice);
+    }
+    if (g_musicHoldsDevice) { // the music's hold on the device ends with it
+        g_musicHoldsDevice = false;
+        AudioClose();
     }
     return 1;
 }
@@ -534,7 +565,7 @@ int MusicPlay(int track, uint32_t to) {
     }
     uint64_t minutes = (to >> 8) & 0xFF, seconds = (to >> 16) & 0xFF, cdFrames = (to >> 24) & 0xFF;
     uint64_t end = (minutes * 60 + seconds) * kDeviceRate + cdFrames * kDeviceRate / 75;
-    std::lock_guard<std::mutex> mix(g_mix);
+    std::lock_guard<std::mutex> mix(Mixer().mutex);
     if (g_musicVoice == nullptr) {
         g_musicVoice = new SoundBuffer;
         g_musicVoice->format = PcmFormat{2, 16, kDeviceRate};
@@ -549,7 +580,7 @@ int MusicPlay(int track, uint32_t to) {
     v->looping = false;
     v->playing = std::min<uint64_t>(v->frames, end) > 0;
     if (v->playing && !v->active) {
-        g_active.push_back(v);
+        Mixer().active.push_back(v);
         v->active = true;
     } else if (!v->playing) {
         Deactivate(v);
@@ -560,7 +591,7 @@ int MusicPlay(int track, uint32_t to) {
 bool MusicPlaying() {
     std::lock_guard<std::mutex> lock(g_music);
     if (g_musicVoice == nullptr) return false;
-    std::lock_guard<std::mutex> mix(g_mix);
+    std::lock_guard<std::mutex> mix(Mixer().mutex);
     return g_musicVoice->playing;
 }
 
