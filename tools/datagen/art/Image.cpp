@@ -1,0 +1,114 @@
+#include "Image.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace art {
+
+namespace {
+
+uint8_t Expand5(int v5) {
+    return uint8_t((v5 << 3) | (v5 >> 2));
+}
+
+const int kBayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+void SnapWith(uint8_t& r, uint8_t& g, uint8_t& b, float bias) {
+    int c[3] = {r, g, b};
+    int q[3];
+    for (int i = 0; i < 3; ++i) {
+        // 255 / 31 is the step between 5-bit levels.
+        float v = c[i] / (255.f / 31.f) + bias;
+        q[i] = std::clamp(int(v), 0, 31);
+    }
+    if (q[0] == 0 && q[1] == 0 && q[2] == 0) q[0] = q[1] = q[2] = 1; // opaque stays opaque
+    r = Expand5(q[0]), g = Expand5(q[1]), b = Expand5(q[2]);
+}
+
+} // namespace
+
+void SnapPixel(uint8_t& r, uint8_t& g, uint8_t& b) {
+    SnapWith(r, g, b, 0.5f);
+}
+
+void Quantise(Image& img, float ditherStrength) {
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            uint8_t* p = img.At(x, y);
+            if (!(p[0] | p[1] | p[2])) continue;
+            float bias = 0.5f + ditherStrength * ((kBayer4[y & 3][x & 3] + 0.5f) / 16.f - 0.5f);
+            SnapWith(p[0], p[1], p[2], bias);
+        }
+}
+
+uint16_t To565(uint8_t r, uint8_t g, uint8_t b) {
+    uint16_t v = uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+    if (r | g | b) {
+        // A 5-5-5 display drops the lowest green bit; keep a level that survives there.
+        if ((v & ~0x0020) == 0) v = (1 << 11) | (2 << 5) | 1;
+    }
+    return v;
+}
+
+void CropFrame(Frame& f) {
+    int x0 = f.img.w, y0 = f.img.h, x1 = -1, y1 = -1;
+    for (int y = 0; y < f.img.h; ++y)
+        for (int x = 0; x < f.img.w; ++x)
+            if (f.img.Opaque(x, y)) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    if (x1 < 0) {
+        f.img = Image(1, 1);
+        return;
+    }
+    Image out(x1 - x0 + 1, y1 - y0 + 1);
+    for (int y = y0; y <= y1; ++y)
+        std::memcpy(out.At(0, y - y0), f.img.At(x0, y), size_t(out.w) * 3);
+    f.img = std::move(out);
+    f.x += x0, f.y += y0;
+}
+
+void Blit(Image& dst, const Image& src, int x, int y) {
+    for (int j = 0; j < src.h; ++j) {
+        int dy = y + j;
+        if (dy < 0 || dy >= dst.h) continue;
+        for (int i = 0; i < src.w; ++i) {
+            int dx = x + i;
+            if (dx < 0 || dx >= dst.w || !src.Opaque(i, j)) continue;
+            const uint8_t* s = src.At(i, j);
+            dst.Set(dx, dy, s[0], s[1], s[2]);
+        }
+    }
+}
+
+bool WritePng(const std::string& path, const Image& img) {
+    FILE* fp = std::fopen(path.c_str(), "wb");
+    if (!fp) {
+        std::fprintf(stderr, "art: cannot write %s\n", path.c_str());
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(fp);
+        std::fprintf(stderr, "art: PNG encoding failed for %s\n", path.c_str());
+        return false;
+    }
+    png_init_io(png, fp);
+    png_set_compression_level(png, 6);
+    png_set_IHDR(png, info, uint32_t(img.w), uint32_t(img.h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < img.h; ++y)
+        png_write_row(png, img.At(0, y));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(fp) == 0;
+}
+
+} // namespace art
