@@ -49,9 +49,18 @@ function(corv_test name)
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
     target_include_directories(${name} PRIVATE ${CORV_ROOT}/tests)
+    # The environment comes from tests/support/TestEnv.cpp (gtest_discover_tests cannot pass a
+    # list of variables); a test program carries one label, its own name unless LABELS gives one.
+    target_sources(${name} PRIVATE ${CORV_ROOT}/tests/support/TestEnv.cpp)
+    target_compile_definitions(${name} PRIVATE CORV_TEST_DATA_DIR="${CORV_DATA_DIR}")
+    if(A_LABELS)
+        list(GET A_LABELS 0 label)
+    else()
+        set(label ${name})
+    endif()
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES LABELS "${A_LABELS};${name}" ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;CORV_TEST_DATA=${CORV_DATA_DIR}"
+        PROPERTIES LABELS ${label}
         DISCOVERY_TIMEOUT 60)
 endfunction()
 
