@@ -73,6 +73,25 @@ TEST_F(GroFileTest, SavedFileReadsBack) {
     EXPECT_EQ(read, built);
 }
 
+TEST_F(GroFileTest, LowestGreenBitAloneReadsAsBlack) {
+    GRO_PICTURE p;
+    p.bytesPerPixel = 2;
+    p.width = 2;
+    p.height = 1;
+    p.pixels = {0x20, 0x00, 0x40, 0x00}; // green bit 5 only; green bit 6 only
+    Bytes obj;
+    ASSERT_TRUE(GRO_Build(p, &obj));
+    GRO_VIEW v;
+    ASSERT_EQ(GRO_Parse(obj.data(), static_cast<uint32_t>(obj.size()), &v), 0);
+    uint8_t r, g, b;
+    v.PixelRGB(0, 0, &r, &g, &b);
+    EXPECT_EQ(r | g | b, 0);
+    EXPECT_TRUE(v.PixelIsBlack(0, 0));
+    v.PixelRGB(1, 0, &r, &g, &b);
+    EXPECT_EQ(g, 15);
+    EXPECT_FALSE(v.PixelIsBlack(1, 0));
+}
+
 // The 2 x 1 palette object with data offset 36 and palette offset 38, laid out by hand.
 TEST_F(GroFileTest, PaletteIndexesSelectThreeByteEntries) {
     Bytes b(38 + 6, 0);

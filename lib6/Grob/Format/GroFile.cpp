@@ -150,8 +150,8 @@ bool GRO_VIEW::PixelIsBlack(int32_t px, int32_t py) const {
         const uint8_t* e = Palette() + p[0] * 3;
         return (e[0] | e[1] | e[2]) == 0;
     }
-    case 2:
-        return (p[0] | p[1]) == 0;
+    case 2: // the lowest green bit is dropped when the value is widened
+        return ((p[0] | p[1] << 8) & 0xFFDF) == 0;
     default:
         return (p[1] | p[2] | p[3]) == 0;
     }

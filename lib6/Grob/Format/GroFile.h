@@ -44,7 +44,8 @@ struct GRO_VIEW {
     // are widened as v × 8 (+ 7 when v is not 0) with green taken from bits 6-10, as the surfaces
     // of 24 and 32 bits do; black stays black.
     void PixelRGB(int32_t px, int32_t py, uint8_t* r, uint8_t* g, uint8_t* b) const;
-    // Whether pixel (px, py) is black in the source (the transparent colour).
+    // Whether pixel (px, py) is black as PixelRGB reads it: the transparent colour of the surfaces
+    // made from the object (a 5-6-5 value with only the lowest green bit set counts as black).
     bool PixelIsBlack(int32_t px, int32_t py) const;
 };
 
