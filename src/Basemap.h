@@ -98,6 +98,13 @@ bool operator==(const TURN_STATE& a, const TURN_STATE& b);
 bool operator==(const AI_MOVE& a, const AI_MOVE& b);
 bool operator==(const GAME_OPTIONS& a, const GAME_OPTIONS& b);
 
+// Outcome of loading a saved game.
+enum class LOAD_RESULT {
+    COMPLETE,   // every block was there and has been taken over
+    INCOMPLETE, // a well-formed file with blocks missing: the blocks present were taken over
+    REFUSED,    // unreadable or malformed: the board is unchanged
+};
+
 // Insert slots 0..11: their ring field and the ring field opposite; -1 outside 0..11.
 int InsertSlotField(int slot);
 int InsertSlotOppositeField(int slot);
@@ -208,6 +215,8 @@ public:
     int FillGraphInput(GRAPH_CELL* cells, int capacity, int& w, int& h) const;
     // Loads a saved game from bytes in memory (what Load does after reading the file).
     bool LoadFromMemory(const uint8_t* data, size_t length);
+    // The same, telling a file with missing blocks from a refused one.
+    LOAD_RESULT LoadSavedGame(const uint8_t* data, size_t length);
     // The saved-game bytes Save would write.
     bool SaveToMemory(uint8_t** data, size_t* length) const;
     // After a load the walk lists of the moving data hold field indices; this turns them into

@@ -88,6 +88,7 @@ bool DecodeTile(const uint8_t* in, int field, int fields, MAP_FIELD& t, const ch
     d.objectId = Get32(in + 24);
     for (int i = 0; i < MAX_PLAYERS; ++i)
         d.players[i] = in[28 + i];
+    if (d.uniqueId < -1) return Fail(why, "tile unique id out of range");
     if (d.position != field) return Fail(why, "tile position differs from its field");
     if (!Flag(d.movable)) return Fail(why, "tile movable flag out of range");
     if (!InRange(d.bounds, 0, BOUND_ALL)) return Fail(why, "tile walls out of range");
@@ -478,25 +479,30 @@ bool BASEMAP::Load(const char* path) {
 }
 
 bool BASEMAP::LoadFromMemory(const uint8_t* data, size_t length) {
+    return LoadSavedGame(data, length) == LOAD_RESULT::COMPLETE;
+}
+
+LOAD_RESULT BASEMAP::LoadSavedGame(const uint8_t* data, size_t length) {
+    constexpr LOAD_RESULT REFUSED = LOAD_RESULT::REFUSED;
     if (!initialized) {
         LogError("BASEMAP::Load: the board has no fields.");
-        return false;
+        return REFUSED;
     }
     if (!data || length == 0 || length > 0x7FFFFFFF) {
         LogError("BASEMAP::Load: empty saved game.");
-        return false;
+        return REFUSED;
     }
     BLOCKLOADER bl;
     if (!bl.LoadFromMemory(data, static_cast<int32_t>(length))) {
         LogError("BASEMAP::Load: not a block file.");
-        return false;
+        return REFUSED;
     }
     const int n = width * height;
     const BLOCK_RECORD* b0 = bl.FindBlock(0);
     const BLOCK_RECORD* tiles = b0 ? bl.FindChild(b0, 0) : nullptr;
     if (!tiles) { // nothing else is read
         std::memset(&options, 0, sizeof options);
-        return true;
+        return LOAD_RESULT::COMPLETE;
     }
 
     // ---- decode and check everything first ----
@@ -522,7 +528,7 @@ bool BASEMAP::LoadFromMemory(const uint8_t* data, size_t length) {
         if (decoded) CORV_FREEMEM(decoded);
         if (present) CORV_FREEMEM(present);
         LogError("BASEMAP::Load: no memory.");
-        return false;
+        return REFUSED;
     }
     for (int f = 0; f < n && !bad; ++f) {
         const BLOCK_RECORD* r = bl.FindChild(tiles, static_cast<uint16_t>(f));
@@ -614,7 +620,7 @@ bool BASEMAP::LoadFromMemory(const uint8_t* data, size_t length) {
         CORV_FREEMEM(decoded);
         CORV_FREEMEM(present);
         if (newMoving) CORV_FREEMEM(newMoving);
-        return false;
+        return REFUSED;
     }
 
     // ---- take the blocks over ----
@@ -679,5 +685,5 @@ bool BASEMAP::LoadFromMemory(const uint8_t* data, size_t length) {
         options = newOptions;
     else
         result = false;
-    return result;
+    return result ? LOAD_RESULT::COMPLETE : LOAD_RESULT::INCOMPLETE;
 }

@@ -101,8 +101,9 @@ TEST(PlayerConfig, BadFiguresNeverPlay) {
 }
 
 TEST(PlayerConfig, WrittenFileKeepsOtherKeysAndReadsBack) {
-    char tmpl[] = "/tmp/corv-cfg-XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
+    // scratch space below the test's working directory (the build tree)
+    std::string tmpl = (std::filesystem::current_path() / "corv-cfg-XXXXXX").string();
+    const std::string dir = mkdtemp(tmpl.data());
     const std::string path = dir + "/player.cfg";
     {
         std::ofstream out(path, std::ios::binary);

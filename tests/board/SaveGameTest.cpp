@@ -190,8 +190,9 @@ Bytes PokeI32(const Bytes& file, std::vector<uint16_t> path, size_t at, int32_t 
 class ScratchDir {
 public:
     ScratchDir() {
-        char tmpl[] = "/tmp/corv-board-XXXXXX";
-        path_ = mkdtemp(tmpl);
+        // below the test's working directory (the build tree)
+        std::string tmpl = (std::filesystem::current_path() / "corv-board-XXXXXX").string();
+        path_ = mkdtemp(tmpl.data());
     }
     ~ScratchDir() { std::filesystem::remove_all(path_); }
     std::string File(const char* name) const { return path_ + "/" + name; }

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "Ai/Graph.h"
+#include "Base/BlIO.h"
+#include "Base/BlMem.h"
+#include "Base/Timer.h"
+#include "board/BoardDeal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CorvtoolSave : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitBLMEM(nullptr, 0);
+        InitBL();
+    }
+    void SetUp() override {
+        std::string pattern = (fs::current_path() / "corv_save_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        GameClock().Reseed(31);
+        ASSERT_TRUE(boarddeal::Deal(board, 1, 3, true));
+        board.players[1].points = 321;
+        board.options.showAiGoals = 1;
+        ASSERT_TRUE(board.Save((dir + "/game.sav").c_str()));
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    int Run(const std::string& args) {
+        const std::string cmd = "cd '" + dir + "' && '" CORVTOOL_PATH "' " + args + " >out.txt 2>err.txt";
+        const int status = std::system(cmd.c_str());
+        out = Read("out.txt");
+        err = Read("err.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // The fields of the inner tiles of a path of unique ids.
+    std::string Fields(const int32_t* ids, int n) const {
+        std::string s = "[";
+        for (int i = 0; i < n; ++i)
+            s += (i ? "," : "") + std::to_string(board.FindFieldOfId(ids[i]));
+        return s + "]";
+    }
+    BASEMAP board{9, 9};
+    std::string dir, out, err;
+};
+
+} // namespace
+
+TEST_F(CorvtoolSave, DumpShowsEveryRecord) {
+    ASSERT_EQ(Run("save dump game.sav"), 0) << err;
+    const MAP_FIELD* t = board.GetMapField(10);
+    const std::string tile = "{\"field\":10,\"uniqueId\":" + std::to_string(t->uniqueId) +
+                             ",\"position\":10,\"movable\":false,\"bounds\":9,\"tileType\":0,\"objectId\":24,"
+                             "\"players\":[1,0,0,0]}";
+    EXPECT_NE(out.find(tile), std::string::npos) << out.substr(0, 400);
+    EXPECT_NE(out.find("\"complete\":true"), std::string::npos);
+    EXPECT_NE(out.find("\"stackSlot\":0,\"blockedSlot\":-1"), std::string::npos);
+    EXPECT_NE(out.find("\"playerCount\":3,\"currentPlayer\":0"), std::string::npos);
+    EXPECT_NE(out.find("\"name\":\"PLAYER 2\",\"position\":16"), std::string::npos);
+    EXPECT_NE(out.find("\"points\":321"), std::string::npos);
+    EXPECT_NE(
+        out.find("{\"id\":12,\"mobile\":1,\"position\":" + std::to_string(board.goalObjects[12].position)),
+        std::string::npos);
+    EXPECT_NE(out.find("\"showAiGoals\":true"), std::string::npos);
+    EXPECT_NE(out.find("\"turn\":{\"state\":0"), std::string::npos);
+    EXPECT_EQ(out.back(), '\n');
+}
+
+TEST_F(CorvtoolSave, AsciiMapIsTheBoardsMap) {
+    ASSERT_EQ(Run("save dump game.sav --ascii"), 0) << err;
+    std::string expected;
+    board.FormatAsciiMap(
+        false,
+        [](void* ctx, const char* line) { *static_cast<std::string*>(ctx) += std::string(line) + "\n"; },
+        &expected);
+    EXPECT_EQ(out, expected);
+}
+
+TEST_F(CorvtoolSave, PathsMatchTheGraph) {
+    GRAPH g;
+    ASSERT_TRUE(g.InitFromBoard(board));
+    int checked = 0;
+    for (int from = 10; from <= 70 && checked < 6; from += 5) {
+        for (int to = 70; to > from && checked < 6; to -= 7) {
+            if (!board.GetMapField(from) || !board.GetMapField(to) || from % 9 == 0 || from % 9 == 8 ||
+                to % 9 == 0 || to % 9 == 8)
+                continue;
+            g.FindPaths(board.GetUniqueId(from), board.GetUniqueId(to));
+            const GRAPH_PATHLIST& list = g.IsFound() ? g.Paths() : g.NearestPaths();
+            std::string expected = "{\"from\":" + std::to_string(from) + ",\"to\":" + std::to_string(to) +
+                                   ",\"reachable\":" + (g.IsFound() ? "true" : "false") + ",\"" +
+                                   (g.IsFound() ? "paths" : "nearest") + "\":[";
+            int shortest = -1, longest = -1;
+            for (int i = 0; i < list.Count(); ++i) {
+                int n = 0;
+                const int32_t* p = list.Path(i, n);
+                expected += (i ? "," : "") + Fields(p, n);
+                if (shortest < 0 || n < list.Length(shortest)) shortest = i;
+                if (longest < 0 || n > list.Length(longest)) longest = i;
+            }
+            auto one = [&](int i) {
+                int n = 0;
+                const int32_t* p = list.Path(i, n);
+                return p ? Fields(p, n) : std::string("null");
+            };
+            expected += "],\"shortest\":" + one(shortest) + ",\"longest\":" + one(longest) +
+                        ",\"truncated\":false}\n";
+            ASSERT_EQ(Run("save paths game.sav " + std::to_string(from) + " " + std::to_string(to)), 0)
+                << err;
+            EXPECT_EQ(out, expected);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 6);
+}
+
+TEST_F(CorvtoolSave, BadArgumentsAndFiles) {
+    EXPECT_EQ(Run("save paths game.sav 10"), 2);
+    EXPECT_EQ(Run("save paths game.sav ten 12"), 2);
+    EXPECT_EQ(Run("save dump"), 2);
+    EXPECT_EQ(Run("save paths game.sav 0 12"), 1);
+    EXPECT_NE(err.find("field 0 is no tile of the playing area"), std::string::npos) << err;
+    EXPECT_EQ(Run("save dump missing.sav"), 1);
+    EXPECT_NE(err.find("missing.sav"), std::string::npos);
+    std::ofstream(dir + "/bad.sav", std::ios::binary) << std::string(30, '\x07');
+    EXPECT_EQ(Run("save dump bad.sav"), 1);
+    EXPECT_NE(err.find("not a valid saved game"), std::string::npos) << err;
+}
