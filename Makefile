@@ -4,7 +4,7 @@ GEN   := -G Ninja
 FUZZ_SECONDS ?= 5
 LONG_FUZZ_SECONDS ?= 600
 
-.PHONY: test run bench fuzz tsan deps release asan fuzz-build clean format
+.PHONY: test run bench fuzz tsan deps release asan fuzz-build clean format preview
 
 deps:
 	@scripts/deps.sh
@@ -41,6 +41,12 @@ bench: release
 
 fuzz: fuzz-build
 	scripts/fuzz.sh build/fuzz $(LONG_FUZZ_SECONDS)
+
+# PNG previews of the generated data (contact sheets, mock-up screens) in build/preview.
+preview: deps
+	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORV_TESTS=OFF
+	cmake --build build/release -j $(JOBS) --target data
+	build/release/tools/datagen/datagen --out build/release/run --preview build/preview
 
 run: release
 	scripts/run.sh build/release

@@ -657,6 +657,15 @@ Frame Render(const Scene& scene, const Camera& cam, const Window& win, const Ren
             pix[size_t(y) * win.w + x] = c;
             on[size_t(y) * win.w + x] = 1;
         }
+    // Close pinholes: a pixel that misses the coverage threshold but whose four neighbours are
+    // opaque would show the background through a single dot; it takes its neighbours' colour.
+    for (int y = 1; y + 1 < win.h; ++y)
+        for (int x = 1; x + 1 < win.w; ++x) {
+            size_t k = size_t(y) * win.w + x;
+            if (on[k] || !on[k - 1] || !on[k + 1] || !on[k - win.w] || !on[k + win.w]) continue;
+            pix[k] = (pix[k - 1] + pix[k + 1] + pix[k - win.w] + pix[k + win.w]) * 0.25f;
+            on[k] = 2;
+        }
     for (int y = 0; y < win.h; ++y)
         for (int x = 0; x < win.w; ++x) {
             size_t k = size_t(y) * win.w + x;

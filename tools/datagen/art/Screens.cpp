@@ -53,18 +53,24 @@ void PlinthTop(const Hit& h, Vec3& a, Vec3& n) {
             n = Normalize(n + Vec3{dx, dy, 0} * (q > kTileHalf + 0.032f ? 4.f : -4.f));
             return;
         }
-        // Recessed slot: darker, with an engraved chevron pointing into the board.
+        // Recessed slot: darker, with an engraved arrow pointing into the board.
         a = BoardWood(x, y, 0) * 0.55f;
         float ix = -cx, iy = -cy; // towards the board centre
-        if (std::fabs(ix) > std::fabs(iy))
+        if (std::fabs(ix) > std::fabs(iy)) {
             iy = 0;
-        else
+        } else {
             ix = 0;
+        }
         float l = std::sqrt(ix * ix + iy * iy);
         ix /= l, iy /= l;
-        float along = dx * ix + dy * iy, across = -dx * iy + dy * ix;
-        float chev = std::fabs(along - 0.1f + std::fabs(across) * 0.9f);
-        if (chev < 0.035f && std::fabs(across) < 0.22f) a = Rgb(168, 126, 62) * 0.8f;
+        float along = dx * ix + dy * iy, across = std::fabs(-dx * iy + dy * ix);
+        bool head = along > 0.02f && along < 0.24f && across < (0.24f - along) * 1.1f;
+        bool shaft = along > -0.24f && along <= 0.02f && across < 0.055f;
+        if (head || shaft) {
+            a = Rgb(150, 112, 58) * (0.85f + 0.25f * ValueNoise(h.p * 50.f, 92));
+            // Bevelled groove: the side towards the light is in shade.
+            n = Normalize(n + Vec3{-0.25f, 0.1f, 0});
+        }
         return;
     }
 }
@@ -178,10 +184,10 @@ Frame BuildCursor(int which) {
     const Vec3 outline = Rgb(52, 38, 24);
     if (which != 2) {
         // Pointer: a slim arrow with its tip at pixel (0, 0).
-        std::vector<std::pair<float, float>> arrow = {{1.6f, 1.6f},  {1.6f, 21.f}, {6.f, 17.f},
+        std::vector<std::pair<float, float>> arrow = {{1.3f, 1.3f},  {1.3f, 21.f}, {6.f, 17.f},
                                                       {9.8f, 25.5f}, {13.f, 24.f}, {9.6f, 15.8f},
                                                       {15.6f, 15.8f}};
-        FillPolygon(f.img, arrow, outline, 1.3f);
+        FillPolygon(f.img, arrow, outline, 1.4f);
         FillPolygon(f.img, arrow, Rgb(244, 214, 120));
         // Light on the upper left, shade on the lower right of the face.
         for (int y = 0; y < 32; ++y)

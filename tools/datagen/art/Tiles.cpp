@@ -271,7 +271,7 @@ Frame BuildGroundZ() {
     int wood = s.AddMaterial(
         Mat(Rgb(80, 50, 30), [](const Hit& h, Vec3& a, Vec3&, float&) { a = BoardWood(h.p.x, h.p.y, 1); }));
     // Slightly more than one pitch so that neighbouring copies overlap instead of leaving seams.
-    s.Box({0, 0, -kSlabDepth - 0.05f}, {0.503f, 0.503f, 0.05f}, wood);
+    s.Box({0, 0, -kSlabDepth - 0.0005f}, {0.503f, 0.503f, 0.0005f}, wood);
     RenderOptions o;
     o.ss = 2;
     o.shadows = false;
