@@ -469,6 +469,13 @@ uint64_t FramesHandedOver(Display* d) {
     return d->box->handed;
 }
 
+uint64_t ShownFrameNumber(Display* d) {
+    if (d == nullptr || !d->box)
+        return 0;
+    std::lock_guard<std::mutex> lock(d->box->m);
+    return d->box->shownFrame;
+}
+
 uint64_t FramesPresented(Display* d) {
     if (d == nullptr || !d->box) return 0;
     return d->box->presented.load();

@@ -112,6 +112,10 @@ Result Present(Display* d, bool pace);
 // Frames handed over so far (Flip and Present) and frames the window thread has put on screen.
 uint64_t FramesHandedOver(Display* d);
 uint64_t FramesPresented(Display* d);
+// The number (counted as FramesHandedOver counts) of the frame on screen; 0 before the first.
+// Frames handed over faster than the window thread shows them are skipped, so this can pass
+// numbers that FramesPresented never counted.
+uint64_t ShownFrameNumber(Display* d);
 
 // ---- surfaces -------------------------------------------------------------------------------------
 // A w × h surface in the display's format, cleared to 0, with one reference. Fail point

@@ -736,6 +736,28 @@ void ToggleFullScreen(Window* w) {
     PresentPending(w, true);
 }
 
+void WindowSetSize(Window* w, int width, int height) {
+    if (w == nullptr || w->sdl == nullptr || w->fullscreen || width < 1 || height < 1)
+        return;
+    SDL_SetWindowSize(w->sdl, width, height);
+}
+
+void WindowGetRect(Window* w, int* x, int* y, int* width, int* height) {
+    int a = 0, b = 0, c = 0, d = 0;
+    if (w != nullptr && w->sdl != nullptr) {
+        SDL_GetWindowPosition(w->sdl, &a, &b);
+        SDL_GetWindowSize(w->sdl, &c, &d);
+    }
+    if (x != nullptr)
+        *x = a;
+    if (y != nullptr)
+        *y = b;
+    if (width != nullptr)
+        *width = c;
+    if (height != nullptr)
+        *height = d;
+}
+
 bool PeekMessage(Msg* out, uint32_t waitMs) {
     if (!g_pending.empty()) {
         *out = g_pending.front();

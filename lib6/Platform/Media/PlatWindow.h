@@ -106,6 +106,10 @@ void* WindowUser(Window* w);
 Window* MainWindow(); // the window created last and not yet destroyed, or null (any thread)
 bool WindowFullScreen(Window* w);
 void ToggleFullScreen(Window* w);
+// Size of the window when it is not full screen (the user can also resize it).
+void WindowSetSize(Window* w, int width, int height);
+// Where the window is on the screen and its size, in window coordinates.
+void WindowGetRect(Window* w, int* x, int* y, int* width, int* height);
 
 // Takes one message without waiting longer than waitMs (0: do not wait). Pending frames are
 // presented and the layer's own requests carried out meanwhile; those produce no message.
