@@ -1,0 +1,37 @@
+// Plays whole games headless through the game map and its turn driver on the manual clock: the
+// harness advances the virtual time frame by frame and waits for the computer's search in real
+// time, so a game runs as fast as the computer opponent thinks. Used by self-play and tests.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "GameMap.h"
+
+struct SELFPLAY_GAME {
+    int players = 2;                        // 2..4, configuration slots 1..players, figure = slot - 1
+    int levels[MAX_PLAYERS] = {2, 2, 2, 2}; // computer level per slot
+    uint32_t seed = 1;
+    bool timeLimit = false;
+    const char* saveDir = nullptr; // autosaves go here (null: a fresh directory under /tmp)
+    uint32_t maxTurns = 1000;
+    uint32_t frameMs = 20;
+};
+
+struct SELFPLAY_RESULT {
+    bool dealt = false;
+    bool ended = false; // reached game over within maxTurns
+    uint32_t turns = 0;
+    int points[MAX_PLAYERS] = {};  // by slot
+    int place[MAX_PLAYERS] = {};   // finish place 1.. by slot
+    std::vector<uint64_t> thinkUs; // wall time of every search
+    std::vector<int> thinkLevel;   // level of the player it searched for
+    TURN_DRIVER_STATS stats;
+};
+
+// One frame: the virtual clock moves by ms, then the game map runs its driver and draw step.
+void HarnessFrame(GAMEMAP& map, GAME_DATA& gd, uint32_t ms);
+// The player configuration text for computer players in slots 1..players at the levels given.
+bool HarnessConfig(TextInfoLoader& config, int players, const int levels[MAX_PLAYERS], bool timeLimit);
+// Deals and plays one game to its end (or maxTurns).
+bool PlaySelfGame(const SELFPLAY_GAME& game, SELFPLAY_RESULT& result);

@@ -1,0 +1,200 @@
+// corvtool selfplay / deal: whole games between computer players through the game map and its
+// turn driver on the manual clock, and a dealt new game written as a saved game.
+#include "Command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Base/Timer.h"
+#include "GameMap.h"
+#include "Platform/Base/PlatBase.h"
+#include "Res/TextInfoLoader.h"
+#include "TurnDriverHarness.h"
+
+namespace {
+
+bool ParseLevels(const std::string& text, std::vector<int>& out) {
+    std::stringstream ss(text);
+    std::string item;
+    while (std::getline(ss, item, ',')) {
+        long long v = 0;
+        if (!corvtool::ParseInt(item, &v) || v < 0 || v > 4) return false;
+        out.push_back(static_cast<int>(v));
+    }
+    return !out.empty();
+}
+
+double Percentile(std::vector<uint64_t> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t k = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return static_cast<double>(v[std::min(k, v.size() - 1)]) / 1000.0;
+}
+
+int SelfPlay(const corvtool::Args& a) {
+    const std::string name = "selfplay";
+    long long players = 2, games = 10, seed = 1;
+    std::vector<int> levels;
+    std::string saveDir;
+    bool timeLimit = false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const std::string& o = a[i];
+        const bool hasValue = i + 1 < a.size();
+        if (o == "--players" && hasValue) {
+            if (!corvtool::ParseInt(a[++i], &players)) return corvtool::Usage(name, "bad --players");
+        } else if (o == "--games" && hasValue) {
+            if (!corvtool::ParseInt(a[++i], &games)) return corvtool::Usage(name, "bad --games");
+        } else if (o == "--seed" && hasValue) {
+            if (!corvtool::ParseInt(a[++i], &seed)) return corvtool::Usage(name, "bad --seed");
+        } else if (o == "--levels" && hasValue) {
+            if (!ParseLevels(a[++i], levels)) return corvtool::Usage(name, "bad --levels");
+        } else if (o == "--save-dir" && hasValue) {
+            saveDir = a[++i];
+        } else if (o == "--time-limit") {
+            timeLimit = true;
+        } else {
+            return corvtool::Usage(name, "unknown option " + o);
+        }
+    }
+    if (players < 2 || players > 4) return corvtool::Usage(name, "--players must be 2 to 4");
+    if (static_cast<long long>(levels.size()) != players)
+        return corvtool::Usage(name, "one level per player");
+    if (games < 1) return corvtool::Usage(name, "--games must be at least 1");
+
+    const int n = static_cast<int>(players);
+    struct Tally {
+        int games = 0, wins = 0;
+        long long points = 0;
+    };
+    Tally byLevel[5], bySeat[4];
+    std::vector<uint64_t> think[5];
+    long long turnsTotal = 0;
+    struct Anomaly {
+        long long game;
+        std::string kind;
+        uint32_t count;
+    };
+    std::vector<Anomaly> anomalies;
+    for (long long g = 0; g < games; ++g) {
+        SELFPLAY_GAME game;
+        game.players = n;
+        for (int s = 0; s < n; ++s)
+            game.levels[s] = levels[static_cast<size_t>((s + g) % n)];
+        game.seed = static_cast<uint32_t>(seed + g);
+        game.timeLimit = timeLimit;
+        game.saveDir = saveDir.empty() ? nullptr : saveDir.c_str();
+        SELFPLAY_RESULT r;
+        if (!PlaySelfGame(game, r)) {
+            anomalies.push_back({g, "deal failed", 1});
+            continue;
+        }
+        turnsTotal += r.turns;
+        auto report = [&](const char* kind, uint32_t count) {
+            if (count) anomalies.push_back({g, kind, count});
+        };
+        report("null move", r.stats.nullMoves);
+        report("cut path", r.stats.cutPaths);
+        report("refused shift", r.stats.refusedShifts);
+        report("search thread not started", r.stats.threadFailures);
+        if (!r.ended) report("no end within 1000 turns", r.turns);
+        for (int s = 0; s < n; ++s) {
+            const int lv = game.levels[s];
+            byLevel[lv].games++;
+            bySeat[s].games++;
+            byLevel[lv].points += r.points[s];
+            bySeat[s].points += r.points[s];
+            if (r.ended && r.place[s] == 1) {
+                byLevel[lv].wins++;
+                bySeat[s].wins++;
+            }
+        }
+        for (size_t k = 0; k < r.thinkUs.size(); ++k) {
+            const int lv = r.thinkLevel[k];
+            if (lv >= 0 && lv <= 4) think[lv].push_back(r.thinkUs[k]);
+        }
+    }
+    corvtool::Json j;
+    j.BeginObject();
+    j.Field("players", players).Field("games", games).Field("seed", seed).Key("time_limit").Bool(timeLimit);
+    j.Key("mean_turns_per_game").Double(static_cast<double>(turnsTotal) / static_cast<double>(games));
+    j.Key("levels").BeginArray();
+    for (int lv = 0; lv <= 4; ++lv) {
+        if (!byLevel[lv].games) continue;
+        const Tally& t = byLevel[lv];
+        j.BeginObject().Field("level", lv).Field("seats_played", t.games).Field("wins", t.wins);
+        j.Key("win_rate").Double(static_cast<double>(t.wins) / t.games);
+        j.Key("mean_points").Double(static_cast<double>(t.points) / t.games);
+        j.Key("think_ms").BeginObject().Field("searches", static_cast<int64_t>(think[lv].size()));
+        j.Key("median").Double(Percentile(think[lv], 0.5)).Key("p95").Double(Percentile(think[lv], 0.95));
+        j.Key("max").Double(Percentile(think[lv], 1.0)).EndObject();
+        j.EndObject();
+    }
+    j.EndArray();
+    j.Key("seats").BeginArray();
+    for (int s = 0; s < n; ++s) {
+        const Tally& t = bySeat[s];
+        j.BeginObject().Field("seat", s + 1).Field("games", t.games).Field("wins", t.wins);
+        j.Key("mean_points").Double(t.games ? static_cast<double>(t.points) / t.games : 0.0).EndObject();
+    }
+    j.EndArray();
+    j.Key("anomalies").BeginArray();
+    for (const Anomaly& an : anomalies)
+        j.BeginObject()
+            .Field("game", an.game)
+            .Field("kind", an.kind)
+            .Field("count", static_cast<int64_t>(an.count))
+            .EndObject();
+    j.EndArray();
+    j.EndObject();
+    return corvtool::Emit(j);
+}
+
+int Deal(const corvtool::Args& a) {
+    const std::string name = "deal";
+    long long players = 2, seed = 1;
+    std::string out;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const std::string& o = a[i];
+        if (o == "--players" && i + 1 < a.size()) {
+            if (!corvtool::ParseInt(a[++i], &players)) return corvtool::Usage(name, "bad --players");
+        } else if (o == "--seed" && i + 1 < a.size()) {
+            if (!corvtool::ParseInt(a[++i], &seed)) return corvtool::Usage(name, "bad --seed");
+        } else if (!o.empty() && o[0] != '-' && out.empty()) {
+            out = o;
+        } else {
+            return corvtool::Usage(name, "unknown option " + o);
+        }
+    }
+    if (players < 2 || players > 4) return corvtool::Usage(name, "--players must be 2 to 4");
+    if (out.empty()) return corvtool::Usage(name, "no output file");
+    plat::SetManualClock(true);
+    GameClock().Reseed(static_cast<uint32_t>(seed));
+    GameClock().Update();
+    GAMEMAP map;
+    GAME_DATA gd;
+    gd.InitLevel();
+    TextInfoLoader config;
+    const int levels[MAX_PLAYERS] = {2, 2, 2, 2};
+    if (!map.IsOk() || !HarnessConfig(config, static_cast<int>(players), levels, false) ||
+        !map.NewGame(1, gd, &config))
+        return corvtool::Fail(out, "cannot deal a new game");
+    if (!map.Save(out.c_str())) return corvtool::Fail(out, "cannot write the saved game");
+    corvtool::Json j;
+    j.BeginObject().Field("file", out).Field("players", players).Field("seed", seed);
+    j.Field("current_player", map.GetCurrentPlayer()).EndObject();
+    return corvtool::Emit(j);
+}
+
+corvtool::Registrar selfplayCommand(
+    {"selfplay", "--players N --levels L1,L2[,L3,L4] --games G --seed S [--save-dir DIR] [--time-limit]",
+     "plays G games between computer players through the game map and turn driver (seats rotated) and "
+     "prints wins, points, turns, think times and anomalies as JSON",
+     SelfPlay});
+corvtool::Registrar dealCommand({"deal", "--players N --seed S OUT.sav",
+                                 "deals a new game with N computer players and writes it as a saved game",
+                                 Deal});
+
+} // namespace
