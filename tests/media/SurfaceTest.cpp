@@ -85,6 +85,36 @@ TEST_P(Surfaces, OpaqueAndKeyedCopy) {
     plat::SurfaceRelease(dst);
 }
 
+TEST_P(Surfaces, WideKeyedRowsMatchThePixelRule) {
+    // rows long enough for the vector paths, with tails of every length, on every instruction set
+    const int best = plat::TestSetVectorLevel(9);
+    for (int level = 0; level <= best; ++level) {
+        ASSERT_EQ(plat::TestSetVectorLevel(level), level);
+        for (int w : {1, 7, 8, 9, 15, 16, 17, 31, 33, 63}) {
+            plat::Surface* src = Make(w, 3);
+            plat::Surface* dst = Make(w, 3);
+            std::vector<uint32_t> s(static_cast<size_t>(w) * 3), d(s.size());
+            uint32_t seed = 12345u + static_cast<uint32_t>(w);
+            const uint32_t mask = bpp == 2 ? 0xFFFF : 0xFFFFFF;
+            for (size_t i = 0; i < s.size(); ++i) {
+                seed = seed * 1103515245u + 12345u;
+                s[i] = (seed >> 9) % 3 == 0 ? 0 : (seed >> 4) & mask;
+                seed = seed * 1103515245u + 12345u;
+                d[i] = (seed >> 4) & mask;
+                Set(src, static_cast<int>(i) % w, static_cast<int>(i) / w, s[i]);
+                Set(dst, static_cast<int>(i) % w, static_cast<int>(i) / w, d[i]);
+            }
+            ASSERT_EQ(plat::BltFast(dst, 0, 0, src, nullptr, true), plat::RESULT_OK);
+            for (size_t i = 0; i < s.size(); ++i)
+                ASSERT_EQ(Get(dst, static_cast<int>(i) % w, static_cast<int>(i) / w), s[i] != 0 ? s[i] : d[i])
+                    << "level " << level << " width " << w << " pixel " << i;
+            plat::SurfaceRelease(src);
+            plat::SurfaceRelease(dst);
+        }
+    }
+    plat::TestSetVectorLevel(best);
+}
+
 TEST_P(Surfaces, RectanglesOutsideAreRefused) {
     plat::Surface* src = Make(4, 4);
     plat::Surface* dst = Make(8, 8);

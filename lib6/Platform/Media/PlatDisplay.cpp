@@ -8,6 +8,10 @@
 
 #include <SDL.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -188,20 +192,85 @@ inline void WritePixel(uint8_t* p, int bpp, uint32_t v) {
 }
 
 // Keyed copy of one row: pixels within [lo, hi] (after masking to the colour bits) are skipped.
-template <typename T> void KeyedRow(T* dst, const T* src, int n, uint32_t mask, uint32_t lo, uint32_t hi) {
-    if (lo == hi) {
-        const T key = static_cast<T>(lo);
-        const T m = static_cast<T>(mask);
-        for (int i = 0; i < n; ++i) {
-            T v = src[i];
-            if ((v & m) != key) dst[i] = v;
-        }
-    } else {
-        for (int i = 0; i < n; ++i) {
-            uint32_t v = static_cast<uint32_t>(src[i]) & mask;
-            if (v < lo || v > hi) dst[i] = src[i];
-        }
+template <typename T>
+void KeyedRowScalar(T* dst, const T* src, int n, uint32_t mask, uint32_t lo, uint32_t hi) {
+    for (int i = 0; i < n; ++i) {
+        uint32_t v = static_cast<uint32_t>(src[i]) & mask;
+        if (v < lo || v > hi) dst[i] = src[i];
     }
+}
+
+#if defined(__x86_64__)
+// 32 bytes at a time where the processor has AVX2 (chosen once at run time).
+template <typename T>
+__attribute__((target("avx2"))) int KeyedRowAvx2(T* dst, const T* src, int n, uint32_t mask, uint32_t key) {
+    constexpr int kStep = 32 / static_cast<int>(sizeof(T));
+    const __m256i vm = sizeof(T) == 2 ? _mm256_set1_epi16(static_cast<short>(mask))
+                                      : _mm256_set1_epi32(static_cast<int>(mask));
+    const __m256i vk = sizeof(T) == 2 ? _mm256_set1_epi16(static_cast<short>(key))
+                                      : _mm256_set1_epi32(static_cast<int>(key));
+    int i = 0;
+    for (; i + kStep <= n; i += kStep) {
+        __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        __m256i masked = _mm256_and_si256(sv, vm);
+        __m256i transparent =
+            sizeof(T) == 2 ? _mm256_cmpeq_epi16(masked, vk) : _mm256_cmpeq_epi32(masked, vk);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_blendv_epi8(sv, dv, transparent));
+    }
+    return i;
+}
+
+// Eight (or four) pixels at a time with the base instruction set.
+template <typename T> int KeyedRowSse2(T* dst, const T* src, int n, uint32_t mask, uint32_t key) {
+    constexpr int kStep = 16 / static_cast<int>(sizeof(T));
+    const __m128i vm =
+        sizeof(T) == 2 ? _mm_set1_epi16(static_cast<short>(mask)) : _mm_set1_epi32(static_cast<int>(mask));
+    const __m128i vk =
+        sizeof(T) == 2 ? _mm_set1_epi16(static_cast<short>(key)) : _mm_set1_epi32(static_cast<int>(key));
+    int i = 0;
+    for (; i + kStep <= n; i += kStep) {
+        __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i masked = _mm_and_si128(sv, vm);
+        __m128i transparent = sizeof(T) == 2 ? _mm_cmpeq_epi16(masked, vk) : _mm_cmpeq_epi32(masked, vk);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_or_si128(_mm_and_si128(transparent, dv), _mm_andnot_si128(transparent, sv)));
+    }
+    return i;
+}
+
+#endif
+
+// 0 scalar, 1 SSE2, 2 AVX2: the best the processor has, lowered by tests.
+std::atomic<int> g_vectorLevel{-1};
+
+int VectorLevel() {
+    int level = g_vectorLevel.load(std::memory_order_relaxed);
+    if (level < 0) {
+#if defined(__x86_64__)
+        level = __builtin_cpu_supports("avx2") ? 2 : 1;
+#else
+        level = 0;
+#endif
+        g_vectorLevel.store(level, std::memory_order_relaxed);
+    }
+    return level;
+}
+
+// The usual case, one key value: whole vectors of pixels blended by the comparison.
+template <typename T> void KeyedRow(T* dst, const T* src, int n, uint32_t mask, uint32_t lo, uint32_t hi) {
+    int i = 0;
+    if (lo == hi) {
+#if defined(__x86_64__)
+        int level = VectorLevel();
+        if (level == 2)
+            i = KeyedRowAvx2(dst, src, n, mask, lo);
+        else if (level == 1)
+            i = KeyedRowSse2(dst, src, n, mask, lo);
+#endif
+    }
+    KeyedRowScalar(dst + i, src + i, n - i, mask, lo, hi);
 }
 
 void KeyedRow24(uint8_t* dst, const uint8_t* src, int n, uint32_t mask, uint32_t lo, uint32_t hi) {
@@ -283,6 +352,13 @@ void PixelToRgb(const PixelFormat& f, uint32_t pixel, uint8_t* r, uint8_t* g, ui
     *r = channel(f.rMask);
     *g = channel(f.gMask);
     *b = channel(f.bMask);
+}
+
+int TestSetVectorLevel(int level) {
+    g_vectorLevel.store(-1);
+    int best = VectorLevel();
+    g_vectorLevel.store(std::clamp(level, 0, best));
+    return std::clamp(level, 0, best);
 }
 
 void SetSurfacePitchPad(int bytes) {
@@ -470,8 +546,7 @@ uint64_t FramesHandedOver(Display* d) {
 }
 
 uint64_t ShownFrameNumber(Display* d) {
-    if (d == nullptr || !d->box)
-        return 0;
+    if (d == nullptr || !d->box) return 0;
     std::lock_guard<std::mutex> lock(d->box->m);
     return d->box->shownFrame;
 }
@@ -563,8 +638,15 @@ Result BltFast(Surface* dst, int x, int y, Surface* src, const Rect* srcRect, bo
         dPitch = -dPitch;
     }
     if (!keyed) {
-        for (int i = 0; i < rows; ++i, sp += sPitch, dp += dPitch)
-            std::memmove(dp, sp, rowBytes);
+        if (src != dst && sPitch == dPitch && static_cast<size_t>(sPitch) == rowBytes) {
+            std::memcpy(dp, sp, rowBytes * static_cast<size_t>(rows)); // whole rows, no padding: one block
+        } else if (src != dst) {
+            for (int i = 0; i < rows; ++i, sp += sPitch, dp += dPitch)
+                std::memcpy(dp, sp, rowBytes);
+        } else {
+            for (int i = 0; i < rows; ++i, sp += sPitch, dp += dPitch)
+                std::memmove(dp, sp, rowBytes);
+        }
         return RESULT_OK;
     }
     const uint32_t mask = PixelMask(src->format);

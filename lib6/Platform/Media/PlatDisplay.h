@@ -86,6 +86,9 @@ void SetRefusedDepths(const int* depths, int count);
 // Test hook: padding bytes added to the rows of surfaces made from now on (0 … 4096, rounded up
 // to a multiple of 4; rows always start on 4-byte boundaries).
 void SetSurfacePitchPad(int bytes);
+// Test hook: the instruction set of the keyed copy: 0 plain, 1 SSE2, 2 AVX2 (as far as the
+// processor has it; the best one by default). Returns the level in force.
+int TestSetVectorLevel(int level);
 PixelFormat DisplayFormat(Display* d);
 void DisplaySize(Display* d, int* w, int* h);
 // Releases the caller's hold on the display and returns how many surfaces made on it are still

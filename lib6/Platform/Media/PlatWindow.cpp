@@ -151,6 +151,8 @@ struct Window {
     int texW = 0, texH = 0;
     uint32_t texFormat = 0;
     bool textureFresh = false; // needs the shown frame uploaded
+    std::vector<uint32_t> lut; // 16-bit pixel → 0x00RRGGBB for the frame format below
+    uint32_t lutGreenMask = 0;
     WndProc proc = nullptr;
     void* user = nullptr;
     bool fullscreen = false;
@@ -203,14 +205,52 @@ void ParseDumpRequests() {
     }
 }
 
-uint32_t SdlFormatFor(const PixelFormat& f) {
-    switch (f.bits) {
-    case 16:
-        return f.gMask == 0x03E0 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
-    case 24:
-        return SDL_PIXELFORMAT_BGR24; // bytes blue, green, red: 0xRRGGBB stored low byte first
-    default:
-        return SDL_PIXELFORMAT_RGB888; // 0x00RRGGBB in 32 bits
+// Frames are shown from a 32-bit texture: the layer widens the pixels itself (cheaply, by table),
+// so that scaling works on the format every renderer handles fastest, the software one included.
+constexpr uint32_t kTextureFormat = SDL_PIXELFORMAT_RGB888;
+
+// Widens a channel of `bits` bits to 8 by repeating its top bits (full intensity stays full).
+uint32_t Widen(uint32_t v, int bits) {
+    uint32_t x = v << (8 - bits);
+    return x | (x >> bits);
+}
+
+void BuildLut(Window* w, const PixelFormat& f) {
+    if (w->lutGreenMask == f.gMask && !w->lut.empty()) return;
+    w->lut.resize(65536);
+    const bool r555 = f.gMask == 0x03E0;
+    for (uint32_t p = 0; p < 65536; ++p) {
+        uint32_t r = r555 ? (p >> 10) & 31 : (p >> 11) & 31;
+        uint32_t g = r555 ? (p >> 5) & 31 : (p >> 5) & 63;
+        uint32_t b = p & 31;
+        w->lut[p] = (Widen(r, 5) << 16) | (Widen(g, r555 ? 5 : 6) << 8) | Widen(b, 5);
+    }
+    w->lutGreenMask = f.gMask;
+}
+
+// Writes the shown frame into the locked texture rows.
+void ConvertFrame(Window* w, const media::Mailbox& box, uint8_t* dst, int dstPitch) {
+    const int width = box.shownW;
+    const uint8_t* src = box.shown.data();
+    const int bpp = box.shownFormat.bytesPerPixel;
+    if (bpp == 2) BuildLut(w, box.shownFormat);
+    for (int y = 0; y < box.shownH; ++y) {
+        auto* out = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * dstPitch);
+        const uint8_t* in = src + static_cast<size_t>(y) * width * bpp;
+        if (bpp == 2) {
+            const uint32_t* lut = w->lut.data();
+            for (int x = 0; x < width; ++x) {
+                uint16_t v;
+                std::memcpy(&v, in + x * 2, 2);
+                out[x] = lut[v];
+            }
+        } else if (bpp == 3) {
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<uint32_t>(in[x * 3]) | (static_cast<uint32_t>(in[x * 3 + 1]) << 8) |
+                         (static_cast<uint32_t>(in[x * 3 + 2]) << 16);
+        } else {
+            std::memcpy(out, in, static_cast<size_t>(width) * 4);
+        }
     }
 }
 
@@ -299,7 +339,7 @@ void PresentPending(Window* w, bool force) {
     if (!fresh && !force) return;
     if (box->shownW <= 0) return;
     // Only this thread changes `shown`, so it is read here without the lock.
-    uint32_t fmt = SdlFormatFor(box->shownFormat);
+    const uint32_t fmt = kTextureFormat;
     if (w->texture == nullptr || w->texW != box->shownW || w->texH != box->shownH || w->texFormat != fmt) {
         if (w->texture != nullptr) SDL_DestroyTexture(w->texture);
         w->texture =
@@ -315,8 +355,12 @@ void PresentPending(Window* w, bool force) {
         w->textureFresh = true;
     }
     if (fresh || w->textureFresh) {
-        SDL_UpdateTexture(w->texture, nullptr, box->shown.data(),
-                          box->shownW * box->shownFormat.bytesPerPixel);
+        void* texPixels = nullptr;
+        int texPitch = 0;
+        if (SDL_LockTexture(w->texture, nullptr, &texPixels, &texPitch) == 0) {
+            ConvertFrame(w, *box, static_cast<uint8_t*>(texPixels), texPitch);
+            SDL_UnlockTexture(w->texture);
+        }
         w->textureFresh = false;
     }
     int outW = 0, outH = 0;
@@ -737,8 +781,7 @@ void ToggleFullScreen(Window* w) {
 }
 
 void WindowSetSize(Window* w, int width, int height) {
-    if (w == nullptr || w->sdl == nullptr || w->fullscreen || width < 1 || height < 1)
-        return;
+    if (w == nullptr || w->sdl == nullptr || w->fullscreen || width < 1 || height < 1) return;
     SDL_SetWindowSize(w->sdl, width, height);
 }
 
@@ -748,14 +791,10 @@ void WindowGetRect(Window* w, int* x, int* y, int* width, int* height) {
         SDL_GetWindowPosition(w->sdl, &a, &b);
         SDL_GetWindowSize(w->sdl, &c, &d);
     }
-    if (x != nullptr)
-        *x = a;
-    if (y != nullptr)
-        *y = b;
-    if (width != nullptr)
-        *width = c;
-    if (height != nullptr)
-        *height = d;
+    if (x != nullptr) *x = a;
+    if (y != nullptr) *y = b;
+    if (width != nullptr) *width = c;
+    if (height != nullptr) *height = d;
 }
 
 bool PeekMessage(Msg* out, uint32_t waitMs) {
