@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const SOMA_BLOCK_CHECK check = SOMA_CheckBlock(p, n, &h);
         SOMA_SAMPLE s(p, n, 0, 0);
         Check((s.ok != 0) == (p != nullptr && check == SOMA_BLOCK_OK), "ok matches the header check");
-        Check(s.Malformed() == (p != nullptr && check != SOMA_BLOCK_OK), "malformed matches the header check");
+        Check(s.Malformed() == (p != nullptr && check != SOMA_BLOCK_OK),
+              "malformed matches the header check");
         if (check == SOMA_BLOCK_OK) Check(h.length <= n - SOMA_HEADER_SIZE, "PCM inside the block");
         PlayAndMix(&s);
     } else {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 class Music : public soundtest::ScratchTest {
@@ -83,6 +86,31 @@ TEST_F(Music, AFailedOpenKeepsThePreviousIdAndTheDeviceClosed) {
     EXPECT_EQ(CdTrackLength(2), 0u);
     EXPECT_EQ(CdPlayTrack(nullptr, 2), 0);
     EXPECT_EQ(CdClose(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GeneratedMusic, BothTracksHaveALengthAndPlay) {
+    // The tracks the data generator writes, when the test data has been generated.
+    const char* root = std::getenv("CORV_TEST_DATA");
+    if (root == nullptr) GTEST_SKIP() << "CORV_TEST_DATA not set";
+    const std::string dir = std::string(root) + "/data/music";
+    if (!plat::IsDirectory(dir.c_str())) GTEST_SKIP() << "no generated music in " << root;
+    plat::SetMusicDirectory(dir.c_str());
+    plat::AudioTestSetManualMix(true);
+    for (int track : {CD_TRACK_GAME, CD_TRACK_TUTORIAL}) {
+        ASSERT_EQ(CdOpen(), 1);
+        const uint32_t length = CdTrackLength(track);
+        EXPECT_GT((length & 0xFF) * 60 + ((length >> 8) & 0xFF), 0u) << track; // at least a second
+        EXPECT_EQ(CdPlayTrack(nullptr, track), 1) << track;
+        EXPECT_TRUE(plat::MusicPlaying()) << track;
+        CdStop();
+        CdClose();
+    }
+    plat::AudioTestSetManualMix(false);
+    plat::SetMusicDirectory(nullptr);
 }
 
 } // namespace
