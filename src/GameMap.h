@@ -126,6 +126,9 @@ public:
     void SetPlayerPath(int player, const int32_t* ids, int count);
     // Step points factor of the turn ending now.
     int StepFactor(const GAME_DATA& gd) const;
+    // Whether ids (unique ids) are a walk on the board as it stands: every step goes to a
+    // neighbour the two tiles open towards each other. Stepping back onto a field is allowed.
+    bool IsWalkOnBoard(const int32_t* ids, int count) const;
     // Points of the last ended turn.
     int LastTurnPoints() const { return lastTurnPoints_; }
 

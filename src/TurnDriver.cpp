@@ -262,6 +262,7 @@ void GAMEMAP::StateWaitAI(GAME_DATA&) {
     stats_.thinkDone = stats_.searches;
     turn.state = TURN_START;
     const int cp = currentPlayer;
+    if (!ValidPlayer(cp)) return; // no player whose move could be carried out
     const THINX_MOVE* r = thinker_->Result();
     SetPlayerPath(cp, nullptr, 0);
     movingData[cp].movingState = 0;
@@ -436,11 +437,13 @@ void GAMEMAP::ShiftComputer(GAME_DATA& gd) {
 void GAMEMAP::CheckComputerPath(GAME_DATA& gd) {
     PLAYER_MOVING_DATA& m = movingData[currentPlayer];
     if (m.pathCount > 1) {
-        GRAPH g;
+        // The walk must start on the figure's tile after the shift and take only open steps. A
+        // detour may step back onto a field walked before, so the graph's list of simple paths
+        // would refuse walks the figure can take.
         const int count = aiMove.usesWand ? m.pathCount - 1 : m.pathCount;
-        const bool known = g.InitFromBoard(*this) && (count <= 1 || g.IsKnownPath(m.path, count)) &&
-                           m.path[0] == GetUniqueId(players[currentPlayer].position);
-        if (!known) {
+        const bool walkable = m.path[0] == GetUniqueId(players[currentPlayer].position) &&
+                              (count <= 1 || IsWalkOnBoard(m.path, count));
+        if (!walkable) {
             LogError("TEST FOR VALID AI PATH -> GOAL POS NOT REACHABLE! -> CUT PATH");
             ++stats_.cutPaths;
             m.pathCount = m.step;
@@ -455,6 +458,21 @@ void GAMEMAP::CheckComputerPath(GAME_DATA& gd) {
         ++gd.zoom_toggles;
         turn.closeUp = 1;
     }
+}
+
+bool GAMEMAP::IsWalkOnBoard(const int32_t* ids, int count) const {
+    if (!ids || count < 1) return false;
+    GRAPH g;
+    if (!g.InitFromBoard(*this)) return false;
+    const GRAPHNODE* at = g.FindNode(ids[0]);
+    for (int k = 1; at && k < count; ++k) {
+        const GRAPHNODE* next = nullptr;
+        for (int s = 0; s < at->possible && !next; ++s)
+            if (at->connections[s] && !at->closed[s] && at->connections[s]->id == ids[k])
+                next = at->connections[s];
+        at = next;
+    }
+    return at != nullptr;
 }
 
 // ---- state 2 -----------------------------------------------------------------------------------

@@ -1,12 +1,15 @@
 // The game map and its turn driver, driven headless through GAME_DATA flags on the manual clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Ai/Graph.h"
 #include "Base/Timer.h"
 #include "GameMap.h"
 #include "Platform/Base/PlatBase.h"
@@ -121,6 +124,51 @@ TEST_F(GameMapTest, StackActionsRefusedOutsideTheRules) {
     for (int i = 0; i < 30; ++i)
         Frame();
     EXPECT_FALSE(map.MoveStackTileTo(InsertSlotField(1))); // the blocked field
+}
+
+TEST_F(GameMapTest, ComputerWalkCheckAllowsStepsBackAndRefusesWallsAndJumps) {
+    ASSERT_TRUE(Deal(2, false));
+    GRAPH g;
+    ASSERT_TRUE(g.InitFromBoard(map));
+    // a tile with one open neighbour and one neighbour behind a wall
+    int a = -1, open = -1, walled = -1;
+    for (int i = 0; const GRAPHNODE* n = g.Node(i); ++i) {
+        int o = -1, w = -1;
+        for (int s = 0; s < n->possible; ++s) {
+            if (n->connections[s])
+                o = n->connections[s]->id;
+            else if (n->neighbours[s])
+                w = n->neighbours[s]->id;
+        }
+        if (o >= 0 && w >= 0) {
+            a = n->id, open = o, walled = w;
+            break;
+        }
+    }
+    ASSERT_GE(a, 0);
+    int far = -1; // a tile that is no neighbour of a
+    for (int i = 0; const GRAPHNODE* n = g.Node(i); ++i) {
+        bool near = n->id == a;
+        for (const GRAPHNODE* m : g.FindNode(a)->neighbours)
+            near = near || m == n;
+        if (!near) far = n->id;
+    }
+    ASSERT_GE(far, 0);
+    struct Case {
+        std::vector<int32_t> walk;
+        bool walkable;
+    };
+    const Case cases[] = {
+        {{a, open}, true},    {{a, open, a, open}, true}, // a bent computer walk may step back
+        {{a, walled}, false}, {{a, open, a, walled}, false}, {{a, far}, false}, {{a, 999}, false},
+        {{999}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(map.IsWalkOnBoard(c.walk.data(), static_cast<int>(c.walk.size())), c.walkable)
+            << c.walk.size();
+    // the list of simple paths does not know the walk that steps back
+    const int32_t back[] = {a, open, a, open};
+    EXPECT_FALSE(g.IsKnownPath(back, 4));
 }
 
 TEST_F(GameMapTest, DoubleClickOnStackFieldPushesEvenWithOtherFlags) {
@@ -297,6 +345,55 @@ TEST(SelfPlay, ShortGamesEndWithoutFaults) {
             places |= 1 << r.place[s];
         EXPECT_EQ(places, ((1 << n) - 1) << 1); // every place 1..n once
     }
+}
+
+// Seeds whose level-0 computer player bends a walk so that it steps back onto a field it walked
+// (before the fix the path check cut such walks and the figure stood still for the turn).
+TEST(SelfPlay, BentComputerWalksThatStepBackAreWalked) {
+    int steppingBack = 0;
+    for (uint32_t seed : {3u, 6u}) {
+        plat::SetManualClock(true);
+        GameClock().Reseed(seed);
+        GameClock().Update();
+        GAMEMAP map;
+        GAME_DATA gd;
+        gd.InitLevel();
+        char tmpl[] = "/tmp/corv_bent_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::snprintf(gd.save_dir, sizeof gd.save_dir, "%s", tmpl);
+        const int levels[MAX_PLAYERS] = {seed == 3u ? 3 : 0, seed == 3u ? 0 : 3, 2, 2};
+        TextInfoLoader cfg;
+        ASSERT_TRUE(HarnessConfig(cfg, 2, levels, false));
+        ASSERT_TRUE(map.NewGame(1, gd, &cfg));
+        int state = map.turn.state;
+        for (int frame = 0; frame < 3000000 && map.turn.state != TURN_GAME_OVER; ++frame) {
+            map.SetTimePaused(true);
+            if (map.turn.state == TURN_WAIT_AI && !map.Thinker()->IsFinished()) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                map.Update(gd);
+                continue;
+            }
+            HarnessFrame(map, gd, 20);
+            if (state == TURN_SHIFT && map.turn.state == TURN_MOVE && map.aiMove.lostPath) {
+                const PLAYER_MOVING_DATA& m = map.movingData[map.GetCurrentPlayer()];
+                bool back = false;
+                for (int i = 0; i < m.pathCount; ++i)
+                    for (int j = i + 1; j < m.pathCount; ++j)
+                        back = back || m.path[i] == m.path[j];
+                if (back) {
+                    ++steppingBack;
+                    EXPECT_EQ(m.movingState, 1) << "the bent walk is carried out, seed " << seed;
+                }
+            }
+            state = map.turn.state;
+        }
+        EXPECT_EQ(map.turn.state, TURN_GAME_OVER) << seed;
+        EXPECT_EQ(map.Stats().cutPaths, 0u) << seed;
+        for (const char* f : {"/autosave.sav", "/backup"})
+            std::remove((std::string(tmpl) + f).c_str());
+        std::remove(tmpl);
+    }
+    EXPECT_GT(steppingBack, 0) << "no bent walk stepped back: these seeds no longer cover the case";
 }
 
 } // namespace
