@@ -39,6 +39,11 @@ struct SpriteArt {
 int RawFieldWalls(int raw);
 std::vector<int> GroundDecorations(int raw);
 
+// Close-up stand points relative to the field anchor (for the tile descriptions' `stands`):
+// k = 0..3 lie 45 % of the way from the tile centre to the N, E, S and W edge midpoints, k = 4
+// is the centre.
+Point StandPoint(int k);
+
 std::vector<SpriteArt> BuildGrounds();     // ids 200..211, two frames each (normal, zoomed)
 std::vector<SpriteArt> BuildDecorations(); // walls 10..13, 26..29 and posts 22..25, 30..33
 std::vector<SpriteArt> BuildFigures();     // ids 50..53

@@ -170,9 +170,18 @@ void BuildFigure(int id, const Pose& pose, const Camera& cam, Scene& out) {
     auto H = [&](Vec3 p) { return hc + hr * p; };
     Ell(b, body({0, 0, 0.75f}), {0.05f, 0.05f, 0.05f}, mSkin).group = 40; // neck
     Ell(b, hc, {0.122f, 0.118f, 0.125f}, mSkin, hr).group = 41;
-    for (int side = -1; side <= 1; side += 2)
-        Ell(b, H({0.108f, side * 0.044f, 0.01f}), {0.017f, 0.019f, 0.026f}, mEye, hr).group = 42;
-    Ell(b, H({0.124f, 0, -0.025f}), {0.022f, 0.02f, 0.022f}, mSkin, hr).group = 41; // nose
+    // Round dark eyes with a glint of light, a small nose and rosy cheeks.
+    int mGlint = s.AddMaterial(Mat(Rgb(255, 255, 255), 0, 1, 1.f));
+    int mCheek = s.AddMaterial(Mat(Rgb(236, 150, 140), 0.05f, 8));
+    s.materials[size_t(mGlint)].ink = 0;
+    s.materials[size_t(mCheek)].ink = 0;
+    for (int side = -1; side <= 1; side += 2) {
+        Ell(b, H({0.1f, side * 0.046f, 0.012f}), {0.022f, 0.021f, 0.025f}, mEye, hr).group = 42;
+        Ell(b, H({0.118f, side * 0.046f - 0.006f, 0.022f}), {0.0075f, 0.0075f, 0.0075f}, mGlint, hr).group =
+            42;
+        Ell(b, H({0.098f, side * 0.072f, -0.035f}), {0.02f, 0.026f, 0.018f}, mCheek, hr).group = 41;
+    }
+    Ell(b, H({0.122f, 0, -0.022f}), {0.018f, 0.017f, 0.018f}, mSkin, hr).group = 41; // nose
     switch (id) {
     case 0: // Ilsene: long hair and a tall pointed hat with a wide brim.
         Ell(b, H({-0.05f, 0, -0.04f}), {0.1f, 0.125f, 0.15f}, mHair, hr).group = 43;
@@ -190,11 +199,9 @@ void BuildFigure(int id, const Pose& pose, const Camera& cam, Scene& out) {
         }
         break;
     case 2: // Sulva: a deep hood with a point at the back.
-        Ell(b, H({-0.055f, 0, 0.025f}), {0.13f, 0.14f, 0.145f}, mSig, hr).group = 44;
-        Con(b, H({-0.12f, 0, 0.04f}), hr * Vec3{-0.12f, 0, 0.03f}, 0.08f, 0.0f, mSig).group = 44;
-        Ell(b, H({0.035f, 0, -0.015f}), {0.095f, 0.1f, 0.105f}, mSkin, hr).group = 41;
-        for (int side = -1; side <= 1; side += 2)
-            Ell(b, H({0.122f, side * 0.04f, -0.005f}), {0.014f, 0.016f, 0.022f}, mEye, hr).group = 42;
+        Ell(b, H({-0.05f, 0, 0.03f}), {0.125f, 0.145f, 0.15f}, mSigDark, hr).group = 44;
+        Con(b, H({-0.12f, 0, 0.05f}), hr * Vec3{-0.12f, 0, 0.03f}, 0.08f, 0.0f, mSigDark).group = 44;
+        Ell(b, H({0.02f, 0, -0.1f}), {0.1f, 0.15f, 0.05f}, mSigDark, hr).group = 44; // the hood's collar
         break;
     case 3: // Tavrel: a grey beard and a wide-brimmed hat.
         Ell(b, H({0.07f, 0, -0.08f}), {0.07f, 0.095f, 0.1f}, mHair, hr).group = 43;

@@ -212,13 +212,9 @@ void CollectField(const AllArt& art, const MockBoard& b, int field, View v, int 
         out.push_back({&d->frames[v], ax, ay, 2, ay + sy, ax + sx});
     }
     const ViewGeom& gm = Geom(v);
-    // Stand points of the close-up: 45 % of the way from the centre to the edge midpoints.
     auto stand = [&](int k, int& x, int& y) {
-        static const float mid[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
-        static const int order[4] = {0, 1, 2, 3};
-        float wx = mid[order[k]][0] * kTileHalf * 0.45f, wy = mid[order[k]][1] * kTileHalf * 0.45f;
-        x = int(std::lround(gm.centreX + (wx - wy) * gm.stepX));
-        y = int(std::lround(gm.centreY + (wx + wy) * gm.stepY));
+        Point p = StandPoint(k);
+        x = p.x, y = p.y;
     };
     int nextStand = 0;
     if (b.goal[field] >= 0) {

@@ -172,6 +172,12 @@ void Diamond(View v, float x, float y, int hw, int hh, Point out[4]) {
 
 } // namespace
 
+Point StandPoint(int k) {
+    static const float mid[5][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {0, 0}};
+    const float f = kTileHalf * 0.45f;
+    return ToScreen(kZoomed, mid[k % 5][0] * f, mid[k % 5][1] * f);
+}
+
 int RawFieldWalls(int raw) {
     return raw >= 0 && raw < 12 ? kRawWalls[raw] : -1;
 }
