@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include <ft2build.h>
@@ -51,6 +52,61 @@ std::string FindFontFile(const std::string& fileName) {
         if (it->path().filename() == fileName) return it->path().string();
     }
     return "";
+}
+
+bool ParseFontList(const std::string& text, std::vector<FontSpec>* out, std::string* why) {
+    out->clear();
+    std::vector<std::string> lines = SplitLines(text);
+    for (size_t ln = 0; ln < lines.size(); ++ln) {
+        std::string line = Trim(lines[ln]);
+        if (line.empty() || line[0] == ';') continue;
+        auto fail = [&](const std::string& w) {
+            if (why) *why = "line " + std::to_string(ln + 1) + ": " + w;
+            return false;
+        };
+        std::vector<std::string> w;
+        size_t p = 0;
+        while (p < line.size()) {
+            size_t q = line.find_first_of(" \t", p);
+            if (q == std::string::npos) q = line.size();
+            if (q > p) w.push_back(line.substr(p, q - p));
+            p = q + 1;
+        }
+        if (w.size() < 4 || w.size() > 6)
+            return fail("expected: name face-file pixel-size outline [tracking] [embolden]");
+        FontSpec f;
+        f.name = w[0];
+        if (f.name.empty() || f.name.size() > 40 ||
+            f.name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
+            return fail("font names are [a-z0-9_]");
+        f.faceFile = w[1];
+        if (f.faceFile.find('/') != std::string::npos)
+            return fail("the face is a file name, without directory");
+        char* end = nullptr;
+        long px = std::strtol(w[2].c_str(), &end, 10);
+        if (*end || px < 6 || px > 96) return fail("pixel size must be 6..96");
+        f.pixelSize = static_cast<int>(px);
+        auto yesNo = [&](const std::string& v, bool* b) {
+            if (v == "yes")
+                *b = true;
+            else if (v == "no")
+                *b = false;
+            else
+                return false;
+            return true;
+        };
+        if (!yesNo(w[3], &f.outline)) return fail("outline must be yes or no");
+        if (w.size() > 4) {
+            long t = std::strtol(w[4].c_str(), &end, 10);
+            if (*end || t < 0 || t > 8) return fail("tracking must be 0..8");
+            f.tracking = static_cast<int>(t);
+        }
+        if (w.size() > 5 && !yesNo(w[5], &f.embolden)) return fail("embolden must be yes or no");
+        for (const auto& o : *out)
+            if (o.name == f.name) return fail("font " + f.name + " listed twice");
+        out->push_back(f);
+    }
+    return true;
 }
 
 namespace {

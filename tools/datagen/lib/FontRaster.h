@@ -64,6 +64,11 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The font list (data-src/fonts/fonts.txt): per line "<name> <face-file> <pixel-size>
+// <outline yes|no> [tracking] [embolden yes|no]", ';' comments. faceFile keeps the file name as
+// written (resolve it with FindFontFile).
+bool ParseFontList(const std::string& text, std::vector<FontSpec>* out, std::string* why);
+
 // The outline font files the generator uses, looked up in the Debian font directories;
 // "" when missing.
 std::string FindFontFile(const std::string& fileName);

@@ -37,9 +37,33 @@ void RenderSustain(Sound& s, double t0, double dur, double freq, const SustainPa
     std::vector<double> phase(p.detune.size());
     for (auto& ph : phase)
         ph = rng.Uniform();
+    std::vector<double> detuneRatio(p.detune.size());
+    for (size_t k = 0; k < p.detune.size(); ++k)
+        detuneRatio[k] = std::pow(2.0, p.detune[k] / 1200.0);
     Biquad lp1, lp2, breathBp;
     breathBp.Set(Biquad::BandPass, std::min(freq * 2, s.rate * 0.4), 3.0, s.rate);
     double attack = std::min(p.attack, dur);
+    // One cycle of the band-limited waveform (harmonics below 0.4 x rate at this pitch).
+    constexpr size_t kTable = 2048;
+    std::vector<double> table(kTable);
+    int harmonics = std::max(1, std::min(12, static_cast<int>(s.rate * 0.4 / (freq * 1.06))));
+    for (size_t i = 0; i < kTable; ++i) {
+        double ph = static_cast<double>(i) / kTable;
+        double v = 0;
+        switch (p.wave) {
+        case Wave::Sine:
+            v = std::sin(2 * kPi * ph) + 0.15 * std::sin(4 * kPi * ph) + 0.05 * std::sin(6 * kPi * ph);
+            break;
+        case Wave::Triangle:
+            v = ph < 0.5 ? 4 * ph - 1 : 3 - 4 * ph;
+            break;
+        default:
+            for (int h = 1; h <= harmonics; ++h)
+                v += std::sin(2 * kPi * h * ph) / h;
+            v *= 0.6;
+        }
+        table[i] = v;
+    }
     for (size_t i = 0; i < n; ++i) {
         double t = static_cast<double>(i) / s.rate;
         double env;
@@ -50,7 +74,7 @@ void RenderSustain(Sound& s, double t0, double dur, double freq, const SustainPa
         else
             env = 0.5 + 0.5 * std::cos(kPi * (t - dur) / p.release);
         if (t >= total) env = 0;
-        if (i % 16 == 0) {
+        if (i == 0 || (p.cutoffEnv > 0 && i % 16 == 0)) {
             double cut = p.cutoff + p.cutoffEnv * std::exp(-t / 0.3);
             lp1.Set(Biquad::LowPass, cut, 0.7, s.rate);
             lp2.Set(Biquad::LowPass, cut, 0.7, s.rate);
@@ -60,26 +84,15 @@ void RenderSustain(Sound& s, double t0, double dur, double freq, const SustainPa
             vib = p.vibratoDepth * std::min(1.0, (t - p.vibratoDelay) / 0.3) *
                   std::sin(2 * kPi * p.vibratoHz * t);
         double x = 0;
+        double vibRatio = vib != 0 ? std::pow(2.0, vib / 12.0) : 1.0;
         for (size_t k = 0; k < phase.size(); ++k) {
-            double f = freq * std::pow(2.0, (p.detune[k] / 100.0 + vib) / 12.0);
+            double f = freq * detuneRatio[k] * vibRatio;
             phase[k] += f / s.rate;
-            double ph = phase[k] - std::floor(phase[k]);
-            double v = 0;
-            switch (p.wave) {
-            case Wave::Sine:
-                v = std::sin(2 * kPi * ph) + 0.15 * std::sin(4 * kPi * ph) + 0.05 * std::sin(6 * kPi * ph);
-                break;
-            case Wave::Triangle:
-                v = ph < 0.5 ? 4 * ph - 1 : 3 - 4 * ph;
-                break;
-            default: {
-                int harmonics = std::max(1, std::min(12, static_cast<int>(s.rate * 0.4 / f)));
-                for (int h = 1; h <= harmonics; ++h)
-                    v += std::sin(2 * kPi * h * ph) / h;
-                v *= 0.6;
-            }
-            }
-            x += v;
+            phase[k] -= std::floor(phase[k]);
+            double pos = phase[k] * kTable;
+            size_t i0 = static_cast<size_t>(pos);
+            double frac = pos - static_cast<double>(i0);
+            x += table[i0] * (1 - frac) + table[(i0 + 1) % kTable] * frac;
         }
         x /= static_cast<double>(phase.size());
         if (p.breath > 0) x += p.breath * breathBp.Process(static_cast<float>(rng.Bipolar()));

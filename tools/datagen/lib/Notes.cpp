@@ -60,7 +60,8 @@ struct Parser {
     }
 };
 
-// Repeat groups are expanded on the token level before timing.
+// Repeat groups are expanded on the token level before timing, up to this many events.
+constexpr size_t kMaxEvents = 200000;
 struct Tok {
     std::string text;
     int line;
@@ -88,6 +89,10 @@ bool Expand(Parser& P, const std::vector<Tok>& toks, size_t& i, std::vector<Tok>
                 P.line = close.line;
                 return P.Fail("a repeat group ends with ']xN' (N from 1 to 256)");
             }
+            if (out.size() + inner.size() * static_cast<size_t>(n) > kMaxEvents) {
+                P.line = close.line;
+                return P.Fail("too many events");
+            }
             for (int k = 0; k < n; ++k)
                 out.insert(out.end(), inner.begin(), inner.end());
             ++i;
@@ -101,7 +106,7 @@ bool Expand(Parser& P, const std::vector<Tok>& toks, size_t& i, std::vector<Tok>
             out.push_back(t);
             ++i;
         }
-        if (out.size() > 200000) {
+        if (out.size() > kMaxEvents) {
             P.line = t.line;
             return P.Fail("too many events");
         }
@@ -245,19 +250,25 @@ bool ParseTune(const std::string& src, Tune* out, std::string* why) {
             cur = &out->voices.back();
         } else {
             if (!cur) return P.Fail("events before the first voice, or unknown statement '" + kw + "'");
-            // '[' and ']xN' may stick to neighbouring events: split them off.
+            // '[' and ']xN' may stick to neighbouring events and to each other: split them off.
             for (const std::string& word : words) {
                 std::string rest = word;
-                while (!rest.empty() && rest[0] == '[') {
-                    curToks.push_back({"[", P.line});
-                    rest = rest.substr(1);
+                while (!rest.empty()) {
+                    size_t take;
+                    if (rest[0] == '[') {
+                        take = 1;
+                    } else if (rest[0] == ']') {
+                        take = 1;
+                        if (take < rest.size() && rest[take] == 'x') ++take;
+                        while (take < rest.size() && rest[take] >= '0' && rest[take] <= '9')
+                            ++take;
+                    } else {
+                        take = rest.find_first_of("[]");
+                        if (take == std::string::npos) take = rest.size();
+                    }
+                    curToks.push_back({rest.substr(0, take), P.line});
+                    rest = rest.substr(take);
                 }
-                size_t close = rest.find(']');
-                if (close != std::string::npos && close > 0) {
-                    curToks.push_back({rest.substr(0, close), P.line});
-                    rest = rest.substr(close);
-                }
-                if (!rest.empty()) curToks.push_back({rest, P.line});
             }
         }
     }
