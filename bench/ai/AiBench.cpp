@@ -16,6 +16,7 @@
 //   --compare       also run the reference on every position and require the same choice
 //   --save DIR      write the slowest position of each level as DIR/slowest_level<N>.sav
 //   --players P     only P players; --level L  only level L
+//   --turns N       positions advanced by 1..N turns (default 16)
 //   --survey-only   skip the Google Benchmark part
 #include <benchmark/benchmark.h>
 
@@ -42,6 +43,7 @@ namespace {
 int gPositions = 200;
 int gOnlyPlayers = 0; // 0: 2, 3 and 4
 int gOnlyLevel = -1;  // -1: every level
+int gMaxTurns = 16;
 bool gReference = false;
 bool gCompare = false;
 std::string gSaveDir;
@@ -57,7 +59,7 @@ bool MakePosition(BASEMAP& b, int players, int i, int level) {
     o.players = players;
     o.level = level;
     o.minTurns = 1;
-    o.maxTurns = 16;
+    o.maxTurns = gMaxTurns;
     return aipos::Make(b, PositionSeed(players, i), o);
 }
 
@@ -284,6 +286,16 @@ int Survey() {
     if (!gReference) {
         std::printf("deepest stack of the slowest searches: %zu bytes (search thread stack %u bytes)\n",
                     deepestStack, THINX_STACK_BYTES);
+        // The deepest recursion there is: a board without walls, where walks cross all 49 fields
+        // (path search 49 calls deep) in a five-ply tree.
+        BASEMAP open(BOARD_WIDTH, BOARD_HEIGHT);
+        MakePosition(open, 2, 0, 3);
+        for (int f = 0; f < BOARD_FIELDS; ++f)
+            if (MAP_FIELD* tile = open.GetMapField(f)) tile->bounds = 0;
+        for (int i = 0; i < 2; ++i)
+            open.SetAIPlayer(i, i == open.GetCurrentPlayer());
+        std::printf("stack of a search on a board without walls (level 3, 2 players): %zu bytes\n",
+                    MeasureStack(open, 3));
         std::printf("illegal moves: %d%s\n", illegal, gCompare ? "" : " (reference comparison off)");
         if (gCompare) std::printf("choices different from the reference: %d\n", mismatches);
     }
@@ -339,6 +351,8 @@ int main(int argc, char** argv) {
             gCompare = true;
         else if (!std::strcmp(argv[i], "--save") && i + 1 < argc)
             gSaveDir = argv[++i];
+        else if (!std::strcmp(argv[i], "--turns") && i + 1 < argc)
+            gMaxTurns = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--players") && i + 1 < argc)
             gOnlyPlayers = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--level") && i + 1 < argc)

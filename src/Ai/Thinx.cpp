@@ -263,12 +263,33 @@ THINX_NODE* THINX_SEARCH::NewNode() {
     return new (mem) THINX_NODE();
 }
 
+// A board the search can play on: every field of the playing area holds a tile, the stack tile
+// waits on its insert field and no other ring field holds one (a push would otherwise stop half
+// way and could not be taken back), and the players stand inside the area.
+bool THINX_SEARCH::Searchable(const BASEMAP& b) {
+    if (!b.IsInitialized() || b.GetWidth() != BOARD_WIDTH || b.GetHeight() != BOARD_HEIGHT) return false;
+    const int stackField = b.GetStackField();
+    if (stackField < 0 || !b.GetStackTile() || b.GetMapField(stackField) != b.GetStackTile()) return false;
+    for (int f = 0; f < BOARD_FIELDS; ++f) {
+        const bool inner = THINX_PATHS::IndexOfField(f) >= 0;
+        const MAP_FIELD* t = b.GetMapField(f);
+        if (inner ? !t : (t && f != stackField)) return false;
+    }
+    for (int i = 0; i < b.GetPlayerCount(); ++i)
+        if (THINX_PATHS::IndexOfField(b.GetPlayerField(i)) < 0) return false;
+    return true;
+}
+
 THINX_NODE* THINX_SEARCH::Run(BASEMAP* copy, int level) {
     Clear();
     board_ = copy;
     nodesBuilt_ = 0;
     peakBytes_ = 0;
     if (!board_ || !board_->IsInitialized()) return nullptr;
+    if (!Searchable(*board_)) {
+        LogError("THINX::Compute: the board cannot be searched (tiles missing or out of place).");
+        return nullptr;
+    }
     const int pc = board_->GetPlayerCount();
     aiPlayer_ = board_->GetCurrentPlayer();
     if (pc < 1 || aiPlayer_ < 0 || aiPlayer_ >= pc) return nullptr;
@@ -326,6 +347,8 @@ bool THINX_SEARCH::Expand(THINX_NODE* node) {
     const MAP_FIELD* stack = board_->GetStackTile();
     if (stackSlot < 0 || stackSlot >= INSERT_SLOT_COUNT || !stack) return false;
     const int turns = stack->tileType == TILE_STRAIGHT ? 2 : 4;
+    // Every candidate board is this one with one line pushed on: the path answers start from it.
+    if (!nodeBoard_[d].Load(*board_)) return false;
     for (int slot = board_->NextInsertSlot(stackSlot); slot != stackSlot;
          slot = board_->NextInsertSlot(slot)) {
         if (slot == blockedSlot) continue;
@@ -440,13 +463,21 @@ bool THINX_SEARCH::GenerateChildren(THINX_NODE* node, THINX_MOVE& move) {
     const int d = node->depth;
     // The children built below search their own boards with the next depth's paths.
     THINX_PATHS& paths = paths_[d];
-    if (!paths.Load(*board_)) return false;
+    const int slot = InsertSlotOfField(move.stackField);
+    const MAP_FIELD* entering = board_->GetMapField(THINX_PATHS::FieldOfIndex(THINX_PATHS::EntryIndex(slot)));
+    if (slot < 0 || !entering) return false;
+    paths.LoadShifted(nodeBoard_[d], slot, entering->bounds);
     const int s = THINX_PATHS::IndexOfField(startField);
     const int t = THINX_PATHS::IndexOfField(goalField);
     if (s < 0 || t < 0) return false;
     const THINX_LEVEL& row = kThinxLevels[PlayerLevel(p)];
     const bool rootChild = d == 0;
     int32_t ids[THINX_PATHS::kNodes + 1];
+    // a path of nodes as the unique ids of the board's tiles
+    auto toIds = [this, &ids](int n) {
+        for (int i = 0; i < n; ++i)
+            ids[i] = board_->GetUniqueId(THINX_PATHS::FieldOfIndex(ids[i]));
+    };
 
     const int shortest = paths.ShortestLength(s, t);
     if (shortest > 0) {
@@ -471,6 +502,7 @@ bool THINX_SEARCH::GenerateChildren(THINX_NODE* node, THINX_MOVE& move) {
             const int32_t* path = nullptr;
             if (rootChild) {
                 if (paths.FirstPath(s, t, length, ids) != length) return false;
+                toIds(length);
                 path = ids;
             }
             if (!AddChild(node, move, goalField, length - 1, path)) return false;
@@ -498,6 +530,7 @@ bool THINX_SEARCH::GenerateChildren(THINX_NODE* node, THINX_MOVE& move) {
                 const int32_t* path = nullptr;
                 if (rootChild) {
                     if (paths.FirstPath(s, e, length, ids) != length) return false;
+                    toIds(length);
                     path = ids;
                 }
                 if (!AddChild(node, move, f, length - 1, path)) return false;
@@ -731,7 +764,8 @@ void THINX::ClearResult() {
 }
 
 bool THINX::Prepare(BASEMAP* board) {
-    if (!board || !board->IsInitialized()) return false;
+    // the result and the board belong to a running search until it reports
+    if (!IsIdle() || !board || !board->IsInitialized()) return false;
     board_ = board;
     ClearResult();
     const int cur = board->GetCurrentPlayer();
@@ -743,6 +777,7 @@ bool THINX::Prepare(BASEMAP* board) {
 }
 
 const THINX_MOVE* THINX::Compute() {
+    if (!IsIdle()) return nullptr; // a search thread owns the result
     if (!board_ || !board_->IsInitialized()) {
         ClearResult();
         return nullptr;

@@ -145,6 +145,7 @@ public:
     // The chosen move of a built tree (detour applied) copied into result; false without any.
     bool FinalMove(THINX_NODE* root, THINX_MOVE& result);
     void Clear(); // releases the tree
+    static bool Searchable(const BASEMAP& board);
 
     // node operations (in the order the search uses them)
     bool Construct(THINX_NODE* node, THINX_NODE* parent, const THINX_MOVE& move, int depth);
@@ -181,6 +182,7 @@ private:
     int leafCapacity_ = 0;
     GRAPH graph_;
     THINX_PATHS paths_[THINX_MAX_DEPTH + 2]; // one per depth: a child's search must not clobber its parent's
+    THINX_PATHS nodeBoard_[THINX_MAX_DEPTH + 2]; // the board of the node being expanded, per depth
     float bestValueSeen_ = 0.0f;
     uint8_t depthFlag_[THINX_MAX_DEPTH + 2] = {};
     int16_t shortest_[THINX_MAX_DEPTH + 2][BOARD_FIELDS] = {};
@@ -198,12 +200,13 @@ public:
     ~THINX(); // waits for a running search
 
     bool IsOk() const { return ok_; }
-    // Takes the board (refused when it is not initialised) and deletes the previous result; a
-    // computer player on turn with a level 0..4 sets the level.
+    // Takes the board (refused when it is not initialised, and while a search runs) and deletes
+    // the previous result; a computer player on turn with a level 0..4 sets the level.
     bool Prepare(BASEMAP* board);
     // Starts the search thread; refused while a search runs or when Prepare refuses.
     bool Start(BASEMAP* board);
-    // The search on the calling thread: the chosen move, or null when there is none.
+    // The search on the calling thread: the chosen move, or null when there is none (also while
+    // a search thread runs).
     const THINX_MOVE* Compute();
 
     // Polled by the game thread; once set, the result below is complete.

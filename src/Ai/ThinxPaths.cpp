@@ -56,6 +56,7 @@ inline int Manhattan(int a, int b) {
 
 bool THINX_PATHS::Load(const BASEMAP& board) {
     loaded_ = false;
+    idsValid_ = false;
     GRAPH_CELL cells[kNodes];
     int w = 0, h = 0;
     if (board.GetInnerWidth() != kSide || board.GetInnerHeight() != kSide) return false;
@@ -71,16 +72,96 @@ bool THINX_PATHS::Load(const BASEMAP& board) {
         wallS |= ((b >> 2) & 1) << i;
         wallW |= ((b >> 3) & 1) << i;
     }
-    canN_ = ~wallN & ~(wallS << kSide) & kNotTop;
-    canS_ = ~wallS & ~(wallN >> kSide) & kNotBottom;
-    canE_ = ~wallE & ~(wallW >> 1) & kNotRight;
-    canW_ = ~wallW & ~(wallE << 1) & kNotLeft;
+    wallN_ = wallN;
+    wallE_ = wallE;
+    wallS_ = wallS;
+    wallW_ = wallW;
+    Connect();
+    idsValid_ = true;
     loaded_ = true;
     return true;
 }
 
+void THINX_PATHS::Connect() {
+    canN_ = ~wallN_ & ~(wallS_ << kSide) & kNotTop;
+    canS_ = ~wallS_ & ~(wallN_ >> kSide) & kNotBottom;
+    canE_ = ~wallE_ & ~(wallW_ >> 1) & kNotRight;
+    canW_ = ~wallW_ & ~(wallE_ << 1) & kNotLeft;
+}
+
+uint64_t THINX_PATHS::WallMask(int side) const {
+    switch (side) {
+    case BOUND_N:
+        return wallN_;
+    case BOUND_E:
+        return wallE_;
+    case BOUND_S:
+        return wallS_;
+    case BOUND_W:
+        return wallW_;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+// The line an insert slot pushes: its nodes, the node the entering tile takes and the direction
+// the tiles move in (as a shift of the node index).
+struct SlotLine {
+    uint64_t line;
+    int entry;
+    int step; // +7 south, -7 north, -1 west, +1 east
+};
+
+constexpr SlotLine MakeSlotLine(int slot) {
+    // slots 0..2: columns 1, 3, 5 southwards; 3..5: rows 1, 3, 5 westwards; 6..8: columns 5, 3, 1
+    // northwards; 9..11: rows 5, 3, 1 eastwards (inner coordinates)
+    const int k = slot % 3;
+    const int index = slot < 6 ? 1 + 2 * k : 5 - 2 * k;
+    const bool column = slot < 3 || (slot >= 6 && slot < 9);
+    uint64_t line = Edge(index, !column);
+    if (slot < 3) return SlotLine{line, index, kSide};
+    if (slot < 6) return SlotLine{line, index * kSide + kSide - 1, -1};
+    if (slot < 9) return SlotLine{line, (kSide - 1) * kSide + index, -kSide};
+    return SlotLine{line, index * kSide, 1};
+}
+
+struct SlotLines {
+    SlotLine s[INSERT_SLOT_COUNT];
+    constexpr SlotLines() : s() {
+        for (int i = 0; i < INSERT_SLOT_COUNT; ++i)
+            s[i] = MakeSlotLine(i);
+    }
+};
+constexpr SlotLines kSlotLines;
+
+inline uint64_t ShiftLine(uint64_t mask, const SlotLine& l, bool entering) {
+    const uint64_t in = mask & l.line;
+    const uint64_t moved = (l.step > 0 ? in << l.step : in >> -l.step) & l.line;
+    return (mask & ~l.line) | moved | (entering ? uint64_t(1) << l.entry : 0);
+}
+
+} // namespace
+
+int THINX_PATHS::EntryIndex(int slot) {
+    return (slot >= 0 && slot < INSERT_SLOT_COUNT) ? kSlotLines.s[slot].entry : -1;
+}
+
+void THINX_PATHS::LoadShifted(const THINX_PATHS& base, int slot, int entering) {
+    loaded_ = base.loaded_ && slot >= 0 && slot < INSERT_SLOT_COUNT;
+    idsValid_ = false;
+    if (!loaded_) return;
+    const SlotLine& l = kSlotLines.s[slot];
+    wallN_ = ShiftLine(base.wallN_, l, entering & BOUND_N);
+    wallE_ = ShiftLine(base.wallE_, l, entering & BOUND_E);
+    wallS_ = ShiftLine(base.wallS_, l, entering & BOUND_S);
+    wallW_ = ShiftLine(base.wallW_, l, entering & BOUND_W);
+    Connect();
+}
+
 int THINX_PATHS::IndexOfId(int uniqueId) const {
-    if (!loaded_) return -1;
+    if (!loaded_ || !idsValid_) return -1;
     for (int i = 0; i < kNodes; ++i)
         if (ids_[i] == uniqueId) return i;
     return -1;
@@ -264,7 +345,7 @@ int THINX_PATHS::FirstPath(int s, int t, int length, int32_t* out) {
     if (!loaded_ || !out || s < 0 || t < 0 || s >= kNodes || t >= kNodes || length < 1) return 0;
     if (s == t) {
         if (length != 1) return 0;
-        out[0] = ids_[s];
+        out[0] = s;
         return 1;
     }
     target_ = t;
@@ -286,7 +367,7 @@ int THINX_PATHS::FirstPath(int s, int t, int length, int32_t* out) {
     stack_[0] = s;
     if (!Exact(s, 1, uint64_t(1) << s)) return 0;
     for (int i = 0; i < length; ++i)
-        out[i] = ids_[stack_[i]];
+        out[i] = stack_[i];
     return length;
 }
 

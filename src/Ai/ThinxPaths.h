@@ -31,6 +31,14 @@ public:
 
     // Reads the playing area of a 9 x 9 board. False when it is not a full 7 x 7 area.
     bool Load(const BASEMAP& board);
+    // The playing area of `base` after the stack tile, with walls `entering`, was pushed in from
+    // insert slot `slot` (0..11): the pushed line moves one field on, the far tile leaves and the
+    // entering tile takes the first field. Unique ids are left behind: read them from the board.
+    void LoadShifted(const THINX_PATHS& base, int slot, int entering);
+    // The node the entering tile takes when pushed in from `slot`; -1 for no slot.
+    static int EntryIndex(int slot);
+    // Walls of one side (BOUND_N, BOUND_E, BOUND_S or BOUND_W) as a mask over the nodes.
+    uint64_t WallMask(int side) const;
 
     int IndexOfId(int uniqueId) const; // -1 when no tile has the id
     // The node of a field of the 9 x 9 board, -1 outside the playing area.
@@ -47,7 +55,7 @@ public:
     // search stops as soon as a path of more than cap nodes is found and answers that length.
     int LongestLength(int s, int t, int cap = -1);
     // The first path from s to t with exactly `length` nodes in enumeration order, written as
-    // unique ids to out (room for kNodes entries). Returns length, or 0 when there is none.
+    // node indices to out (room for kNodes entries). Returns length, or 0 when there is none.
     int FirstPath(int s, int t, int length, int32_t* out);
     // Unreachable target: the end nodes of the nearest paths in list order (room for kNodes);
     // 0 when no node of the start's region is nearer to t than s.
@@ -70,7 +78,11 @@ private:
     void Longest(int u, int depth, uint64_t onPath);
     bool Exact(int u, int depth, uint64_t onPath);
 
+    void Connect();
+
     int32_t ids_[kNodes] = {};
+    bool idsValid_ = false;
+    uint64_t wallN_ = 0, wallE_ = 0, wallS_ = 0, wallW_ = 0;
     uint64_t canN_ = 0, canE_ = 0, canS_ = 0, canW_ = 0;
     bool loaded_ = false;
 
