@@ -13,6 +13,7 @@
 #include "Res/Fcf.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <mutex>
 
@@ -75,18 +76,22 @@ bool Generate(const Context& ctx) {
 // Every frame of the board art, made once per run (the check and the previews share it).
 const AllArt& Art(double* seconds = nullptr) {
     static AllArt art;
-    static double took = 0;
+    static double took = 0, cpu = 0;
     static std::once_flag once;
     std::call_once(once, [] {
         auto t0 = std::chrono::steady_clock::now();
+        std::clock_t c0 = std::clock();
         art = BuildAll();
         took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
         size_t frames = 0;
         for (const auto* v : {&art.grounds, &art.decorations, &art.figures, &art.goals})
             for (const SpriteArt& s : *v)
                 frames += s.frames.size();
-        Report("art: " + std::to_string(frames + 5) + " frames rendered in " +
-               std::to_string(took).substr(0, 5) + " s");
+        char line[160];
+        std::snprintf(line, sizeof line, "art: %zu frames rendered in %.1f s (%.1f s of processor time)",
+                      frames + 5, took, cpu);
+        Report(line);
     });
     if (seconds) *seconds = took;
     return art;
@@ -152,9 +157,7 @@ bool Check(const Context& ctx) {
 }
 
 bool Preview(const Context& ctx) {
-    double took = 0;
-    const AllArt& art = Art(&took);
-    std::printf("datagen: art: all frames rendered in %.2f s\n", took);
+    const AllArt& art = Art();
     if (!WritePreviews(art, ctx.Preview("art"))) return Fail("cannot write the previews"), false;
     return true;
 }
