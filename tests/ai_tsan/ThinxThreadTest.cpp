@@ -6,6 +6,7 @@
 
 #include "Ai/Thinx.h"
 #include "Base/Thread.h"
+#include "Platform/Base/PlatBase.h"
 #include "ai/AiPositions.h"
 
 namespace {
@@ -82,6 +83,21 @@ TEST(ThinxThread, RestartAfterFinishAndDestroyWhileRunning) {
         ASSERT_TRUE(running->Start(&b));
         delete running;
     }
+}
+
+TEST(ThinxThread, FailedThreadCreationLeavesTheSearchIdle) {
+    BASEMAP b(BOARD_WIDTH, BOARD_HEIGHT);
+    aipos::Options o;
+    ASSERT_TRUE(aipos::Make(b, 99, o));
+    THINX t(2, &b);
+    plat::SetFailPoint("thread.create");
+    EXPECT_FALSE(t.Start(&b));
+    plat::ClearFailPoints();
+    EXPECT_TRUE(t.IsIdle());
+    EXPECT_EQ(t.Result(), nullptr);
+    ASSERT_TRUE(t.Start(&b)); // and it can be started again
+    WaitIdle(t);
+    EXPECT_NE(t.Result(), nullptr);
 }
 
 } // namespace
