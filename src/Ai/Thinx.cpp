@@ -778,11 +778,14 @@ bool THINX::Prepare(BASEMAP* board) {
 
 const THINX_MOVE* THINX::Compute() {
     if (!IsIdle()) return nullptr; // a search thread owns the result
-    if (!board_ || !board_->IsInitialized()) {
+    const THINX_MOVE* result = nullptr;
+    if (!board_ || !board_->IsInitialized())
         ClearResult();
-        return nullptr;
-    }
-    return Search(new (std::nothrow) BASEMAP(*board_));
+    else
+        result = Search(new (std::nothrow) BASEMAP(*board_));
+    // a caller that polls the flag (e.g. after a failed thread start) sees this search as done
+    finished_.store(1, std::memory_order_release);
+    return result;
 }
 
 const THINX_MOVE* THINX::Search(BASEMAP* copy) {

@@ -206,7 +206,7 @@ public:
     // Starts the search thread; refused while a search runs or when Prepare refuses.
     bool Start(BASEMAP* board);
     // The search on the calling thread: the chosen move, or null when there is none (also while
-    // a search thread runs).
+    // a search thread runs). Sets the finished flag like the thread does.
     const THINX_MOVE* Compute();
 
     // Polled by the game thread; once set, the result below is complete.

@@ -94,8 +94,12 @@ TEST(ThinxThread, FailedThreadCreationLeavesTheSearchIdle) {
     EXPECT_FALSE(t.Start(&b));
     plat::ClearFailPoints();
     EXPECT_TRUE(t.IsIdle());
+    EXPECT_FALSE(t.IsFinished());
     EXPECT_EQ(t.Result(), nullptr);
-    ASSERT_TRUE(t.Start(&b)); // and it can be started again
+    // the game then searches on its own thread and polls the flag as before
+    EXPECT_NE(t.Compute(), nullptr);
+    EXPECT_TRUE(t.IsFinished());
+    ASSERT_TRUE(t.Start(&b)); // and a thread can be started again
     WaitIdle(t);
     EXPECT_NE(t.Result(), nullptr);
 }
