@@ -748,7 +748,7 @@ THINX::THINX(int level, BASEMAP* board) : board_(board) {
 }
 
 THINX::~THINX() {
-    while (!IsIdle())
+    while (running_.load(std::memory_order_acquire))
         SleepMs(1);
     if (threadOpen_) ThreadClose(&thread_);
     threadOpen_ = false;
@@ -827,12 +827,18 @@ void THINX::ThreadMain(void* self) {
     t->Search(copy);
     // The thread record belongs to this object: report the end before the flags let the owner go.
     ThreadExit(&t->thread_, 0);
-    t->finished_.store(1, std::memory_order_release);
+    // Idle before finished: a caller that sees the search finished may start the next one at once.
     t->idle_.store(1, std::memory_order_release);
+    t->finished_.store(1, std::memory_order_release);
+    // The last touch of this object; the destructor and Start wait for it.
+    t->running_.store(0, std::memory_order_release);
 }
 
 bool THINX::Start(BASEMAP* board) {
     if (!IsIdle()) return false;
+    // a thread that has reported idle may still be on its way out
+    while (running_.load(std::memory_order_acquire))
+        YieldSlice();
     if (!Prepare(board)) return false;
     if (threadOpen_) {
         ThreadClose(&thread_);
@@ -848,10 +854,12 @@ bool THINX::Start(BASEMAP* board) {
         return false;
     }
     finished_.store(0, std::memory_order_relaxed);
-    idle_.store(0, std::memory_order_release);
+    idle_.store(0, std::memory_order_relaxed);
+    running_.store(1, std::memory_order_release);
     if (Thread_Create(&thread_, &THINX::ThreadMain, this, 1, THINX_STACK_BYTES) != 0) {
         delete pendingCopy_;
         pendingCopy_ = nullptr;
+        running_.store(0, std::memory_order_relaxed);
         idle_.store(1, std::memory_order_release);
         return false;
     }

@@ -243,6 +243,7 @@ private:
     int resultCount_ = -1;
     std::atomic<uint8_t> finished_{0};
     std::atomic<uint8_t> idle_{1};
+    std::atomic<uint8_t> running_{0}; // the search thread still touches this object
     THREAD thread_ = {};
     bool threadOpen_ = false;
     bool dumpTree_ = false;

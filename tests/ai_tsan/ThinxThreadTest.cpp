@@ -70,11 +70,12 @@ TEST(ThinxThread, RestartAfterFinishAndDestroyWhileRunning) {
     ASSERT_TRUE(aipos::Make(b, 4711, o));
     THINX t(3, &b);
     for (int run = 0; run < 3; ++run) {
-        ASSERT_TRUE(t.Start(&b));
+        ASSERT_TRUE(t.Start(&b)) << "the next start right after the finished flag";
         // a two-player search at level 3 takes milliseconds: the second call comes while it runs
         EXPECT_FALSE(t.Start(&b)) << "a second start while the search runs";
-        WaitIdle(t);
-        EXPECT_TRUE(t.IsFinished());
+        while (!t.IsFinished())
+            YieldSlice();
+        EXPECT_TRUE(t.IsIdle()) << "idle is set before finished";
         EXPECT_NE(t.Result(), nullptr);
     }
     // destroyed at once: the destructor waits for the search
