@@ -592,6 +592,8 @@ void THINX_SEARCH::CollectLeaves(THINX_NODE* node, int blocked) {
             }
             leaves_ = grown;
             leafCapacity_ = cap;
+            if (arena_.Reserved() + static_cast<size_t>(cap) * sizeof(THINX_NODE*) > peakBytes_)
+                peakBytes_ = arena_.Reserved() + static_cast<size_t>(cap) * sizeof(THINX_NODE*);
         }
         leaves_[leafCount_++] = node;
     }
@@ -812,7 +814,9 @@ const THINX_MOVE* THINX::Search(BASEMAP* copy) {
         }
     }
     nodesBuilt_ = search->NodesBuilt();
-    peakBytes_ = search->PeakBytes() + sizeof(BASEMAP) + sizeof(THINX_SEARCH);
+    // the tree's arena and leaf list, the search object and the board copy with its tile storage
+    peakBytes_ = search->PeakBytes() + sizeof(THINX_SEARCH) + sizeof(BASEMAP) +
+                 BOARD_FIELDS * (sizeof(MAP_FIELD*) + sizeof(MAP_FIELD) + 1);
     pathSteps_ = search->PathSteps();
     if (keepCopy_) keepCopy_->CopyFrom(*copy);
     delete search;
