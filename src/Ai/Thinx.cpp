@@ -698,6 +698,12 @@ void DumpPath(const THINX_MOVE& m) {
 } // namespace
 
 void THINX_SEARCH::DumpNode(const THINX_NODE* node, bool bestOnly) const {
+    DumpNodeLines(node);
+    for (const THINX_NODE* c = node->firstChild; c; c = c->next)
+        if (!bestOnly || c->value == node->bestChildValue) DumpNode(c, bestOnly);
+}
+
+void THINX_SEARCH::DumpNodeLines(const THINX_NODE* node) const {
     LogIndent(node->depth * 2);
     if (node->parent) LogTrace("|");
     LogTrace(" - [%d] VALUE = %.2f", node->depth, static_cast<double>(node->value));
@@ -718,8 +724,6 @@ void THINX_SEARCH::DumpNode(const THINX_NODE* node, bool bestOnly) const {
              m.reachesGoal ? " to REACHED GOAL" : "", wand, m.lostPath ? " -> LOST PATH!!!" : "");
     DumpPath(m);
     LogUnindent(node->depth * 2);
-    for (const THINX_NODE* c = node->firstChild; c; c = c->next)
-        if (!bestOnly || c->value == node->bestChildValue) DumpNode(c, bestOnly);
 }
 
 void THINX_SEARCH::DumpTree(const THINX_NODE* root, bool bestOnly) const {
@@ -734,11 +738,8 @@ void THINX_SEARCH::DumpChildren(const THINX_NODE* node) const {
     if (!node) return;
     LogTrace("THINX::CHILDS OF NODE DEPTH[%02d]:", node->depth);
     LogTrace("==================================");
-    for (const THINX_NODE* c = node->firstChild; c; c = c->next) {
-        LogIndent(2);
-        LogTrace(" - [%d] VALUE = %.2f", c->depth, static_cast<double>(c->value));
-        LogUnindent(2);
-    }
+    for (const THINX_NODE* c = node->firstChild; c; c = c->next)
+        DumpNodeLines(c);
 }
 
 // ---- THINX -----------------------------------------------------------------------------------

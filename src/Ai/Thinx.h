@@ -171,6 +171,7 @@ private:
     THINX_NODE* NewNode();
     bool AddChild(THINX_NODE* node, THINX_MOVE& move, int targetField, int steps, const int32_t* path);
     void DumpNode(const THINX_NODE* node, bool bestOnly) const;
+    void DumpNodeLines(const THINX_NODE* node) const;
 
     BASEMAP* board_ = nullptr;
     int aiPlayer_ = -1;

@@ -455,6 +455,51 @@ TEST(ThinxDump, DecisionTreeDumpListsEveryNode) {
     EXPECT_EQ(nodes, t.NodesBuilt());
 }
 
+TEST(ThinxDump, BestOnlyVariantAndChildList) {
+    BASEMAP b(BOARD_WIDTH, BOARD_HEIGHT);
+    aipos::Options o;
+    o.level = 2;
+    ASSERT_TRUE(aipos::Make(b, 4242, o));
+    BASEMAP copy(b);
+    THINX_SEARCH s;
+    THINX_NODE* root = s.Run(&copy, 2);
+    ASSERT_NE(root, nullptr);
+    auto count = [] {
+        int n = 0;
+        for (const std::string& l : LogCapture::Lines())
+            if (l.find("] VALUE = ") != std::string::npos) ++n;
+        return n;
+    };
+    // a candidate of the computer with the other player's replies below it
+    const THINX_NODE* candidate = nullptr;
+    for (const THINX_NODE* c : Children(root))
+        if (Children(c).size() > 1) candidate = c;
+    ASSERT_NE(candidate, nullptr);
+    LogCapture log;
+    s.DumpTree(candidate, false);
+    const int all = count();
+    log.Clear();
+    s.DumpTree(candidate, true);
+    const int best = count();
+    // scoring has left only the best replies below the root, so both show the same
+    EXPECT_GT(best, 1);
+    EXPECT_EQ(best, all);
+    std::vector<const THINX_NODE*> todo(Children(root));
+    while (!todo.empty()) {
+        const THINX_NODE* n = todo.back();
+        todo.pop_back();
+        for (const THINX_NODE* c : Children(n)) {
+            EXPECT_EQ(c->value, n->bestChildValue);
+            todo.push_back(c);
+        }
+    }
+    log.Clear();
+    s.DumpChildren(root);
+    EXPECT_TRUE(log.Contains("THINX::CHILDS OF NODE DEPTH[00]:"));
+    EXPECT_TRUE(log.Contains("=================================="));
+    EXPECT_EQ(count(), static_cast<int>(Children(root).size()));
+}
+
 TEST(ThinxDump, ConstructorAndDestructorLog) {
     LogCapture log;
     { THINX t(2, nullptr); }
