@@ -1,5 +1,6 @@
 #include "Ai/Thinx.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -81,6 +82,7 @@ bool THINX_MOVE::CopyFrom(const THINX_MOVE& o, THINX_ARENA* arena) {
     startField = o.startField;
     startId = o.startId;
     pointsGained = o.pointsGained;
+    pointsBefore = o.pointsBefore;
     stepCount = o.stepCount;
     rotations = o.rotations;
     stackField = o.stackField;
@@ -133,7 +135,7 @@ bool THINX_MOVE::UndoShift() {
 }
 
 bool THINX_MOVE::SetupMove(int tf, int steps, const int32_t* ids, bool takeOwnership, THINX_ARENA* arena) {
-    if (!board || player < 0 || steps < 0) return false;
+    if (!board || player < 0 || player >= MAX_PLAYERS || steps < 0) return false;
     const int p = player;
     FreePath();
     if (ids) {
@@ -152,7 +154,8 @@ bool THINX_MOVE::SetupMove(int tf, int steps, const int32_t* ids, bool takeOwner
         }
     }
     stepCount = steps;
-    pointsGained = -board->GetPoints(p);
+    pointsBefore = board->GetPoints(p);
+    pointsGained = 0;
     targetField = tf;
     targetId = board->GetUniqueId(tf);
     startField = board->GetPlayerField(p);
@@ -198,16 +201,17 @@ bool THINX_MOVE::SetupMove(int tf, int steps, const int32_t* ids, bool takeOwner
     }
     if (!moved) return false;
     board->AddPoints(p, reachesGoal ? 38 * stepCount : -2 * stepCount);
-    pointsGained += board->GetPoints(p);
+    // the actual change (after the floor at 0); a score far out of range is clamped
+    const int64_t gained = static_cast<int64_t>(board->GetPoints(p)) - pointsBefore;
+    pointsGained = gained > INT32_MAX ? INT32_MAX : gained < INT32_MIN ? INT32_MIN : static_cast<int>(gained);
     return true;
 }
 
 bool THINX_MOVE::UndoMove() {
-    if (!board || player < 0) return false;
+    if (!board || player < 0 || player >= MAX_PLAYERS) return false;
     const int p = player;
-    const int before = board->GetPoints(p) - pointsGained;
     if (reachesGoal) board->UncollectGoal(p);
-    board->AddPoints(p, before - board->GetPoints(p));
+    board->players[p].points = pointsBefore; // the score before the move, exactly
     if (!board->MovePlayer(p, startField)) {
         LogTrace("THINX::ERROR: UndoMove() -> cant move player %d back to src position index [%03d]", p,
                  startField);
@@ -612,7 +616,7 @@ void THINX_SEARCH::ScoreLeaves(THINX_NODE* root) {
         while (d1->depth > 1 && d1->parent)
             d1 = d1->parent;
         const THINX_MOVE& m = d1->move;
-        double e = m.pointsGained + leaf->aiPlayerPoints + 99999.0;
+        double e = static_cast<double>(m.pointsGained) + leaf->aiPlayerPoints + 99999.0;
         if (m.reachesGoal) {
             if (m.stepCount <= level_->detourSteps) {
                 if (limit == -1)

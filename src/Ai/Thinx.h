@@ -100,6 +100,7 @@ public:
     int startField = -1;
     int startId = -1;
     int pointsGained = 0;
+    int pointsBefore = 0;    // the player's score before the walk (UndoMove sets it back)
     int32_t* path = nullptr; // stepCount + 1 unique ids, start first; only for the computer's first move
     int stepCount = 0;
     int rotations = 0;

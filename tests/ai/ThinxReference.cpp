@@ -348,7 +348,7 @@ struct Searcher {
             while (d1->depth > 1)
                 d1 = d1->parent;
             const Move& m = d1->move;
-            double e = m.pointsGained + leaf->aiPlayerPoints + 99999.0;
+            double e = static_cast<double>(m.pointsGained) + leaf->aiPlayerPoints + 99999.0;
             if (m.reachesGoal) {
                 if (m.stepCount <= level.detourSteps) {
                     if (level.pathLimit == -1)
