@@ -30,6 +30,23 @@
 // resizable window of the frame size that scales the same way.
 //
 // Headless: SDL_VIDEODRIVER=dummy runs everything without a display (CTest sets it).
+//
+// Typical use by a program (window thread = the process's first thread):
+//   argc = plat::ApplyMediaOptions(argc, argv);              // --windowed, --nearest, ...
+//   plat::Window* w = plat::WindowCreate("CORVELLAN", Proc, nullptr, &screenW, &screenH);
+//   gfxsys->Startup(w, 800, 600, GFX_TYPE_16, GFX_DOUBLE_BUFFER);   // opens the display here
+//   ... start the main thread: it draws into gfxsys->drawSurface, calls gfxsys->Flip per frame,
+//       reads the devices of PlatInput.h and plays sound through PlatAudio.h ...
+//   for (;;) {
+//       plat::Msg m;
+//       if (plat::PeekMessage(&m, 2)) {                      // also shows the flipped frames
+//           if (m.message == plat::MSG_QUIT) break;
+//           plat::DispatchMessage(w, m);
+//       }
+//   }
+// Proc handles MSG_CLOSE (its default handling, DefWindowProc, destroys the window, which sends
+// MSG_DESTROY; answer that with PostQuit). Another thread asks for the end with
+// PostMessage(w, MSG_CLOSE, 0, 0).
 #pragma once
 
 #include "Platform/Media/MediaResult.h"
