@@ -143,3 +143,68 @@ TEST_F(CorvtoolSave, BadArgumentsAndFiles) {
     EXPECT_EQ(Run("save dump bad.sav"), 1);
     EXPECT_NE(err.find("not a valid saved game"), std::string::npos) << err;
 }
+
+// `corvtool deal` deals as the game does from the seats given as options or a configuration file.
+TEST_F(CorvtoolSave, DealWritesANewGameFromTheGivenPlayers) {
+    ASSERT_EQ(Run("deal --levels h,3,0 --names Ann,Bob --time-limit --seed 5 new.sav"), 0) << err;
+    BASEMAP dealt(9, 9);
+    ASSERT_TRUE(dealt.Load((dir + "/new.sav").c_str()));
+    ASSERT_EQ(dealt.GetPlayerCount(), 3);
+    int humans = 0, movable = 0;
+    for (int p = 0; p < 3; ++p) {
+        const PLAYER& pl = dealt.players[p];
+        EXPECT_EQ(pl.goalsLeft, 9);
+        EXPECT_EQ(pl.goals[0], FigureHomeObject(pl.id));
+        if (!pl.isAI) {
+            ++humans;
+            EXPECT_STREQ(pl.name, "Ann");
+        }
+    }
+    EXPECT_EQ(humans, 1);
+    for (int f = 0; f < BOARD_FIELDS; ++f)
+        if (dealt.GetMapField(f) && dealt.GetMapField(f)->IsMovable()) ++movable;
+    EXPECT_EQ(movable, MOVABLE_TILE_COUNT);
+    EXPECT_EQ(dealt.GetStackField(), 2);
+    EXPECT_EQ(dealt.turn.state, 5);
+    EXPECT_EQ(dealt.turn.timeLimit, 1);
+    EXPECT_NE(out.find("\"players\":3"), std::string::npos) << out;
+
+    // the same seed deals the same game, another seed another one
+    ASSERT_EQ(Run("deal --levels h,3,0 --names Ann,Bob --time-limit --seed 5 again.sav"), 0);
+    EXPECT_EQ(Read("new.sav"), Read("again.sav"));
+    ASSERT_EQ(Run("deal --levels h,3,0 --names Ann,Bob --time-limit --seed 6 other.sav"), 0);
+    EXPECT_NE(Read("new.sav"), Read("other.sav"));
+
+    // a player configuration as the game writes it: slots 2 and 4 play
+    std::ofstream(dir + "/players.ini", std::ios::binary)
+        << "#id_player_2 = \"1\"\r\n#player_2_active = \"true\"\r\n#ai_player_2 = \"0\"\r\n"
+           "#name_player_2 = \"Mira\"\r\n#id_player_4 = \"3\"\r\n#player_4_active = \"true\"\r\n"
+           "#ai_player_4 = \"1\"\r\n#ai_level_4 = \"4\"\r\n#tlimit = \"false\"\r\n";
+    ASSERT_EQ(Run("deal --config players.ini --seed 2 cfg.sav"), 0) << err;
+    BASEMAP fromConfig(9, 9);
+    ASSERT_TRUE(fromConfig.Load((dir + "/cfg.sav").c_str()));
+    ASSERT_EQ(fromConfig.GetPlayerCount(), 2);
+    for (int p = 0; p < 2; ++p)
+        EXPECT_EQ(fromConfig.players[p].goalsLeft, 13);
+
+    struct Bad {
+        const char* args;
+        const char* message;
+    } const bad[] = {
+        {"deal --players 5 --seed 1 x.sav", "2 to 4"},
+        {"deal --levels 2,7 --seed 1 x.sav", "bad --levels"},
+        {"deal --players 3 --levels 2,2 --seed 1 x.sav", "one level per player"},
+        {"deal --config players.ini --players 2 --seed 1 x.sav", "--config"},
+        {"deal --config missing.ini --seed 1 x.sav", "player configuration"},
+        {"deal --seed 1", "no output file"},
+    };
+    for (const Bad& b : bad) {
+        EXPECT_NE(Run(b.args), 0) << b.args;
+        EXPECT_NE(err.find(b.message), std::string::npos) << b.args << ": " << err;
+    }
+    std::ofstream(dir + "/alone.ini", std::ios::binary)
+        << "#id_player_1 = \"0\"\r\n#player_1_active = \"true\"\r\n";
+    EXPECT_EQ(Run("deal --config alone.ini --seed 1 x.sav"), 1);
+    EXPECT_NE(err.find("fewer than two"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir + "/x.sav")) << "nothing is written for a refused deal";
+}

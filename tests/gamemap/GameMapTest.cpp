@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -9,10 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Ai/Graph.h"
 #include "Base/Timer.h"
 #include "GameMap.h"
 #include "Platform/Base/PlatBase.h"
+#include "Font/Text/TextLib.h"
 #include "Res/TextInfoLoader.h"
 #include "TurnDriverHarness.h"
 
@@ -325,6 +329,210 @@ TEST_F(GameMapTest, AutosaveBetweenTurnsLoadsBackEqualAndRiddlesNeverSave) {
     loaded.turn.timer = 0;
     HarnessFrame(loaded, gd2, 20);
     EXPECT_FALSE(Bytes(autosave).empty());
+}
+
+TEST_F(GameMapTest, HoverHighlightsAGoalAfterASecondAndUnhighlightsOnLeaving) {
+    ASSERT_TRUE(Deal(2, false));
+    // a fixed goal object on its home tile, and an empty neighbour
+    int withObject = -1;
+    for (int f = 0; f < BOARD_FIELDS && withObject < 0; ++f) {
+        const MAP_FIELD* t = map.GetMapField(f);
+        if (t && t->objectId >= 0 && t->objectId < FIRST_MOBILE_OBJECT) withObject = f;
+    }
+    ASSERT_GE(withObject, 0);
+    PointAt(withObject);
+    Frame();
+    for (int i = 0; i < 45; ++i) // 900 ms more: not yet
+        Frame();
+    EXPECT_EQ(map.Iso()->HighlightedField(), -1);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(map.Iso()->HighlightedField(), withObject);
+    PointAt(withObject + 9 < BOARD_FIELDS ? withObject + 9 : withObject - 9);
+    Frame();
+    EXPECT_EQ(map.Iso()->HighlightedField(), -1) << "left the field";
+    // back again, then off the board: the hover clock restarts and off the board clears all
+    PointAt(withObject);
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    EXPECT_EQ(map.Iso()->HighlightedField(), withObject);
+    gd.mouse_x = -500;
+    gd.mouse_y = -500;
+    Frame();
+    EXPECT_EQ(map.Iso()->HighlightedField(), -1);
+}
+
+// Fields reachable from the current player's tile by their shortest path length in fields.
+struct Reach {
+    int oneStep = -1; // a neighbour (shortest path of 2 fields)
+    int far = -1;     // a field at least 3 fields away that is not the current goal
+};
+
+TEST_F(GameMapTest, CloseUpCursorTakesOneStepUnlessForced) {
+    ASSERT_TRUE(Deal(2, false));
+    map.SetTimePaused(true);
+    ToShiftPhase();
+    const int cp = map.GetCurrentPlayer();
+    PointAt(map.GetStackField());
+    gd.left_double = 1;
+    Frame();
+    ASSERT_EQ(map.turn.state, TURN_MOVE);
+    for (int i = 0; i < 50; ++i) // the shift animation ends
+        Frame();
+    const int own = map.GetPlayerField(cp);
+    Reach r;
+    GRAPH g;
+    ASSERT_TRUE(g.InitFromBoard(map));
+    for (int f = 0; f < BOARD_FIELDS; ++f) {
+        const int id = map.GetUniqueId(f);
+        if (id < 0 || f == own || f == map.GetCurrentGoalField(cp) || f % 9 == 0 || f % 9 == 8 ||
+            f / 9 == 0 || f / 9 == 8)
+            continue;
+        if (!g.IsReachable(map.GetUniqueId(own), id) || g.FindPaths(map.GetUniqueId(own), id) <= 0) continue;
+        const int len = g.GetShortestPathLength();
+        if (len == 2 && r.oneStep < 0) r.oneStep = f;
+        if (len >= 3 && r.far < 0) r.far = f;
+    }
+    if (r.oneStep < 0 || r.far < 0) GTEST_SKIP() << "this deal gives the figure no room to walk";
+    PLAYER_MOVING_DATA& m = map.movingData[cp];
+    // a keyboard step towards a far field takes no path
+    gd.cursor_moved = 1;
+    gd.cursor_field = r.far;
+    Frame();
+    EXPECT_EQ(m.movingState, 0);
+    EXPECT_EQ(gd.no_path_yet, 1);
+    // towards a neighbour: the one step
+    gd.cursor_moved = 1;
+    gd.cursor_field = r.oneStep;
+    Frame();
+    ASSERT_EQ(m.movingState, 1);
+    EXPECT_EQ(m.pathCount, 2);
+    EXPECT_EQ(m.path[1], map.GetUniqueId(r.oneStep));
+    EXPECT_EQ(gd.no_path_yet, 0);
+    for (int i = 0; i < 60 && m.movingState == 1; ++i)
+        Frame();
+    ASSERT_EQ(map.GetPlayerField(cp), r.oneStep);
+    // forced (the tutorial): the whole shortest path to the far field, from where the figure stands
+    ASSERT_TRUE(g.InitFromBoard(map));
+    ASSERT_GT(g.FindPaths(map.GetUniqueId(r.oneStep), map.GetUniqueId(r.far)), 0);
+    const int expected = g.GetShortestPathLength();
+    gd.cursor_moved = 1;
+    gd.cursor_forced = 1;
+    gd.cursor_field = r.far;
+    Frame();
+    ASSERT_EQ(m.movingState, 1);
+    EXPECT_EQ(m.pathCount, expected);
+    EXPECT_EQ(m.path[0], map.GetUniqueId(r.oneStep));
+    EXPECT_EQ(m.path[m.pathCount - 1], map.GetUniqueId(r.far));
+    EXPECT_EQ(gd.cursor_forced, 0);
+}
+
+// Walks the current human player from the move phase towards a far field.
+TEST_F(GameMapTest, TimeLimitCutsTheWalkAtTheLimitAndCostsTheSecondsOnlyWhenOn) {
+    for (bool limit : {true, false}) {
+        ASSERT_TRUE(Deal(2, false, limit ? 7 : 8));
+        map.SetTimePaused(!limit);
+        ToShiftPhase();
+        const int cp = map.GetCurrentPlayer();
+        map.players[cp].points = 500;
+        PointAt(map.GetStackField());
+        gd.left_double = 1;
+        Frame();
+        ASSERT_EQ(map.turn.state, TURN_MOVE);
+        for (int i = 0; i < 50; ++i)
+            Frame();
+        // the farthest reachable field that is not the goal
+        const int own = map.GetUniqueId(map.GetPlayerField(cp));
+        GRAPH g;
+        ASSERT_TRUE(g.InitFromBoard(map));
+        int target = -1, best = 0;
+        for (int f = 0; f < BOARD_FIELDS; ++f) {
+            const int id = map.GetUniqueId(f);
+            if (id < 0 || id == own || f == map.GetCurrentGoalField(cp) || !g.IsReachable(own, id) ||
+                g.FindPaths(own, id) <= 0)
+                continue;
+            if (g.GetShortestPathLength() > best) best = g.GetShortestPathLength(), target = f;
+        }
+        if (best < 3) GTEST_SKIP() << "no walk of two steps on this deal";
+        const int goalsLeft = map.players[cp].goalsLeft;
+        gd.cursor_moved = gd.cursor_forced = 1;
+        gd.cursor_field = target;
+        Frame();
+        PLAYER_MOVING_DATA& m = map.movingData[cp];
+        ASSERT_EQ(m.movingState, 1);
+        ASSERT_LT(m.step, m.pathCount);
+        const int walked = m.step;
+        const std::vector<int32_t> path(m.path, m.path + walked);
+        Frame(TURN_TIME_LIMIT); // 100 s in one frame
+        if (limit) {
+            EXPECT_GE(m.turnTime, TURN_TIME_LIMIT);
+            EXPECT_EQ(map.turn.turnOver, 1);
+            // the walk was cut where the figure is: only the fields walked so far are recorded
+            EXPECT_EQ(m.movingState, 0);
+            ASSERT_EQ(m.movedCount, walked);
+            EXPECT_EQ(std::vector<int32_t>(m.moved_path, m.moved_path + walked), path);
+            EXPECT_EQ(map.GetUniqueId(map.GetPlayerField(cp)), path.back());
+        } else {
+            EXPECT_EQ(m.turnTime, 0u);
+            EXPECT_EQ(map.turn.turnOver, 0);
+        }
+        if (!limit) gd.continue_pressed = 1;
+        ASSERT_TRUE(RunUntil(TURN_BETWEEN));
+        if (map.players[cp].goalsLeft != goalsLeft) continue; // walked over the goal: scored otherwise
+        // a turn that ends without the goal costs its seconds (capped at 100) and earns no steps
+        EXPECT_EQ(map.players[cp].points, limit ? 400 : 500) << limit;
+        EXPECT_EQ(map.movingData[cp].turnTime, 0u);
+    }
+}
+
+TEST_F(GameMapTest, LoadingARiddleTakesItsTextsAndSwitchesTheTimeLimitOff) {
+    ASSERT_TRUE(Deal(2, false));
+    map.turn.riddle = 1;
+    map.turn.timeLimit = 1;
+    std::snprintf(gd.save_name, sizeof gd.save_name, "%s", "riddle07.sav");
+    ASSERT_TRUE(map.SaveGame(gd));
+    // the riddle's texts next to the save: data/riddles/riddle07.txt below the working directory
+    const std::string riddles = dir + "/data/riddles";
+    std::filesystem::create_directories(riddles);
+    {
+        std::ofstream t(riddles + "/riddle07.txt", std::ios::binary);
+        t << "#TEXT(0){-}\r\n#TEXT(1){Bring the crown home before the owl moves.}\r\n#TEXT(2){3}\r\n";
+    }
+    const char generic[] = "#TEXT(0){-}#TEXT(1){a}#TEXT(2){b}#TEXT(3){The Owl's Crown}";
+    FCFLIB_TEXT texts;
+    ASSERT_EQ(texts.LoadFromText(generic, static_cast<int32_t>(sizeof generic - 1), "generic"), 0);
+    FCFLIB_TEXT* const savedLib = textlib;
+    textlib = &texts;
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    struct Restore {
+        const char* cwd;
+        FCFLIB_TEXT* lib;
+        ~Restore() {
+            textlib = lib;
+            if (chdir(cwd) != 0) std::perror("chdir");
+        }
+    } restore{cwd, savedLib};
+
+    GAMEMAP loaded;
+    GAME_DATA gd2;
+    gd2.InitLevel();
+    std::snprintf(gd2.save_dir, sizeof gd2.save_dir, "%s", dir.c_str());
+    std::snprintf(gd2.save_name, sizeof gd2.save_name, "%s", "riddle07.sav");
+    ASSERT_TRUE(loaded.LoadGame(gd2, false, false));
+    EXPECT_STREQ(gd2.riddle_text, "Bring the crown home before the owl moves.");
+    EXPECT_STREQ(gd2.riddle_title, "The Owl's Crown");
+    EXPECT_EQ(loaded.turn.timeLimit, 0);
+
+    // without its text file the riddle still loads, with empty texts
+    std::remove((riddles + "/riddle07.txt").c_str());
+    std::snprintf(gd2.riddle_text, sizeof gd2.riddle_text, "%s", "old");
+    ASSERT_TRUE(loaded.LoadGame(gd2, false, false));
+    EXPECT_STREQ(gd2.riddle_text, "");
+    EXPECT_STREQ(gd2.riddle_title, "");
+    std::remove((dir + "/riddle07.sav").c_str());
+    std::filesystem::remove_all(dir + "/data");
 }
 
 TEST(SelfPlay, ShortGamesEndWithoutFaults) {

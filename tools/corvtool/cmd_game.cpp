@@ -152,23 +152,87 @@ int SelfPlay(const corvtool::Args& a) {
     return corvtool::Emit(j);
 }
 
+// Seat settings of `deal`: a level 0..4 for a computer player, -1 for a person ("h").
+bool ParseSeats(const std::string& text, std::vector<int>& out) {
+    std::stringstream ss(text);
+    std::string item;
+    while (std::getline(ss, item, ',')) {
+        long long v = 0;
+        if (item == "h" || item == "human")
+            out.push_back(-1);
+        else if (corvtool::ParseInt(item, &v) && v >= 0 && v <= 4)
+            out.push_back(static_cast<int>(v));
+        else
+            return false;
+    }
+    return !out.empty() && out.size() <= MAX_PLAYERS;
+}
+
+// The player configuration `deal` hands to the game map: from a settings file as the game writes
+// it, or from the seat options (slot N = seat N, figure N - 1).
+bool DealConfig(TextInfoLoader& config, const std::string& file, int players, const std::vector<int>& seats,
+                const std::vector<std::string>& names, bool timeLimit) {
+    if (!file.empty()) return config.Load(file.c_str());
+    int levels[MAX_PLAYERS] = {2, 2, 2, 2};
+    for (size_t s = 0; s < seats.size(); ++s)
+        levels[s] = seats[s] < 0 ? 2 : seats[s];
+    if (!HarnessConfig(config, players, levels, timeLimit)) return false;
+    for (int s = 0; s < players; ++s) {
+        const std::string slot = std::to_string(s + 1);
+        const bool human = static_cast<size_t>(s) < seats.size() && seats[static_cast<size_t>(s)] < 0;
+        std::string name = static_cast<size_t>(s) < names.size() ? names[static_cast<size_t>(s)]
+                                                                 : (human ? "Player " : "CPU ") + slot;
+        for (char& c : name) // the settings format has no escapes: quotes and line ends become spaces
+            if (c == '"' || c == '\r' || c == '\n') c = ' ';
+        if (!config.SetValue(("ai_player_" + slot).c_str(), human ? "0" : "1") ||
+            !config.SetValue(("name_player_" + slot).c_str(), name.c_str()))
+            return false;
+    }
+    return true;
+}
+
 int Deal(const corvtool::Args& a) {
     const std::string name = "deal";
-    long long players = 2, seed = 1;
-    std::string out;
+    long long players = 0, seed = 1;
+    std::vector<int> seats;
+    std::vector<std::string> names;
+    std::string out, configFile;
+    bool timeLimit = false;
     for (size_t i = 0; i < a.size(); ++i) {
         const std::string& o = a[i];
-        if (o == "--players" && i + 1 < a.size()) {
+        const bool hasValue = i + 1 < a.size();
+        if (o == "--players" && hasValue) {
             if (!corvtool::ParseInt(a[++i], &players)) return corvtool::Usage(name, "bad --players");
-        } else if (o == "--seed" && i + 1 < a.size()) {
+        } else if (o == "--seed" && hasValue) {
             if (!corvtool::ParseInt(a[++i], &seed)) return corvtool::Usage(name, "bad --seed");
+        } else if (o == "--levels" && hasValue) {
+            seats.clear();
+            if (!ParseSeats(a[++i], seats)) return corvtool::Usage(name, "bad --levels");
+        } else if (o == "--names" && hasValue) {
+            std::stringstream ss(a[++i]);
+            names.clear();
+            for (std::string item; std::getline(ss, item, ',');)
+                names.push_back(item);
+        } else if (o == "--config" && hasValue) {
+            configFile = a[++i];
+        } else if (o == "--time-limit") {
+            timeLimit = true;
         } else if (!o.empty() && o[0] != '-' && out.empty()) {
             out = o;
         } else {
             return corvtool::Usage(name, "unknown option " + o);
         }
     }
-    if (players < 2 || players > 4) return corvtool::Usage(name, "--players must be 2 to 4");
+    if (!configFile.empty() && (players || !seats.empty() || !names.empty() || timeLimit))
+        return corvtool::Usage(name, "--config replaces --players, --levels, --names and --time-limit");
+    if (configFile.empty()) {
+        if (players == 0) players = seats.empty() ? 2 : static_cast<long long>(seats.size());
+        if (players < 2 || players > 4) return corvtool::Usage(name, "--players must be 2 to 4");
+        if (!seats.empty() && static_cast<long long>(seats.size()) != players)
+            return corvtool::Usage(name, "one level per player");
+        if (names.size() > static_cast<size_t>(players))
+            return corvtool::Usage(name, "more names than players");
+    }
     if (out.empty()) return corvtool::Usage(name, "no output file");
     plat::SetManualClock(true);
     GameClock().Reseed(static_cast<uint32_t>(seed));
@@ -177,14 +241,26 @@ int Deal(const corvtool::Args& a) {
     GAME_DATA gd;
     gd.InitLevel();
     TextInfoLoader config;
-    const int levels[MAX_PLAYERS] = {2, 2, 2, 2};
-    if (!map.IsOk() || !HarnessConfig(config, static_cast<int>(players), levels, false) ||
-        !map.NewGame(1, gd, &config))
+    if (!DealConfig(config, configFile, static_cast<int>(players), seats, names, timeLimit))
+        return corvtool::Fail(configFile.empty() ? out : configFile, "cannot read the player configuration");
+    if (!map.IsOk()) return corvtool::Fail(out, "cannot deal a new game");
+    if (!map.NewGame(1, gd, &config)) {
+        if (map.GetPlayerCount() < 2)
+            return corvtool::Fail(configFile.empty() ? out : configFile, "fewer than two active players");
         return corvtool::Fail(out, "cannot deal a new game");
+    }
     if (!map.Save(out.c_str())) return corvtool::Fail(out, "cannot write the saved game");
     corvtool::Json j;
-    j.BeginObject().Field("file", out).Field("players", players).Field("seed", seed);
-    j.Field("current_player", map.GetCurrentPlayer()).EndObject();
+    j.BeginObject().Field("file", out).Field("players", map.GetPlayerCount()).Field("seed", seed);
+    j.Field("current_player", map.GetCurrentPlayer()).Key("time_limit").Bool(map.turn.timeLimit != 0);
+    j.Key("seats").BeginArray();
+    for (int p = 0; p < map.GetPlayerCount(); ++p) {
+        j.BeginObject().Field("name", std::string(map.players[p].name)).Field("figure", map.players[p].id);
+        j.Key("computer").Bool(map.IsAIPlayer(p));
+        if (map.IsAIPlayer(p)) j.Field("level", map.GetAILevel(p));
+        j.Field("goals", map.players[p].goalsLeft).EndObject();
+    }
+    j.EndArray().EndObject();
     return corvtool::Emit(j);
 }
 
@@ -193,8 +269,11 @@ corvtool::Registrar selfplayCommand(
      "plays G games between computer players through the game map and turn driver (seats rotated) and "
      "prints wins, points, turns, think times and anomalies as JSON",
      SelfPlay});
-corvtool::Registrar dealCommand({"deal", "--players N --seed S OUT.sav",
-                                 "deals a new game with N computer players and writes it as a saved game",
+corvtool::Registrar dealCommand({"deal",
+                                 "[--players N] [--levels L1,L2[,L3,L4]] [--names A,B,..] [--time-limit] "
+                                 "[--config FILE] --seed S OUT.sav",
+                                 "deals a new game as the game does (levels 0-4 or h for a person; or the "
+                                 "players of a player configuration file) and writes it as a saved game",
                                  Deal});
 
 } // namespace
