@@ -46,8 +46,9 @@ struct TURN_DRIVER_STATS {
     uint32_t searches = 0;
     uint32_t turns = 0; // ended turns
     uint64_t searchStartUs = 0;
-    uint64_t lastThinkUs = 0; // wall time of the last finished search
-    uint32_t thinkDone = 0;   // searches whose result has been taken over
+    uint64_t lastThinkUs = 0;  // wall time from the start of the last search until the driver saw it end
+    uint64_t lastSearchUs = 0; // the search itself (on its thread)
+    uint32_t thinkDone = 0;    // searches whose result has been taken over
 };
 
 class GAMEMAP : public BASEMAP {

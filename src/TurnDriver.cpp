@@ -259,6 +259,7 @@ void GAMEMAP::StateWaitAI(GAME_DATA&) {
     if (!thinker_->IsFinished()) return;
     searchRunning_ = false;
     stats_.lastThinkUs = WallMicros() - stats_.searchStartUs;
+    stats_.lastSearchUs = thinker_->SearchMicros();
     stats_.thinkDone = stats_.searches;
     turn.state = TURN_START;
     const int cp = currentPlayer;

@@ -64,7 +64,8 @@ bool PlaySelfGame(const SELFPLAY_GAME& game, SELFPLAY_RESULT& result) {
         HarnessFrame(*map, *gd, game.frameMs);
         if (map->Stats().thinkDone != seen) {
             seen = map->Stats().thinkDone;
-            result.thinkUs.push_back(map->Stats().lastThinkUs);
+            result.thinkUs.push_back(map->Stats().lastSearchUs);
+            result.answerUs.push_back(map->Stats().lastThinkUs);
             result.thinkLevel.push_back(map->GetAILevel(map->GetCurrentPlayer()));
         }
         if (map->turn.state == TURN_GAME_OVER) {

@@ -22,10 +22,11 @@ struct SELFPLAY_RESULT {
     bool dealt = false;
     bool ended = false; // reached game over within maxTurns
     uint32_t turns = 0;
-    int points[MAX_PLAYERS] = {};  // by slot
-    int place[MAX_PLAYERS] = {};   // finish place 1.. by slot
-    std::vector<uint64_t> thinkUs; // wall time of every search
-    std::vector<int> thinkLevel;   // level of the player it searched for
+    int points[MAX_PLAYERS] = {};   // by slot
+    int place[MAX_PLAYERS] = {};    // finish place 1.. by slot
+    std::vector<uint64_t> thinkUs;  // every search itself, on its thread
+    std::vector<uint64_t> answerUs; // start of every search until the driver took its result
+    std::vector<int> thinkLevel;    // level of the player it searched for
     TURN_DRIVER_STATS stats;
 };
 

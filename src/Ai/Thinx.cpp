@@ -1,5 +1,6 @@
 #include "Ai/Thinx.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -796,6 +797,7 @@ const THINX_MOVE* THINX::Compute() {
 }
 
 const THINX_MOVE* THINX::Search(BASEMAP* copy) {
+    const auto started = std::chrono::steady_clock::now();
     ClearResult();
     nodesBuilt_ = 0;
     peakBytes_ = 0;
@@ -826,6 +828,9 @@ const THINX_MOVE* THINX::Search(BASEMAP* copy) {
     if (keepCopy_) keepCopy_->CopyFrom(*copy);
     delete search;
     delete copy;
+    searchUs_ = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+            .count());
     return Result();
 }
 

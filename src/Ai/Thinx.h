@@ -226,6 +226,8 @@ public:
     int NodesBuilt() const { return nodesBuilt_; }
     size_t PeakBytes() const { return peakBytes_; }
     uint64_t PathSteps() const { return pathSteps_; }
+    // Wall time of the last search itself in microseconds (board copy to result, on its thread).
+    uint64_t SearchMicros() const { return searchUs_; }
     // Writes the decision-tree dump (log level 128) after each search.
     void SetDumpTree(bool on) { dumpTree_ = on; }
     // Tests: the board copy after the search, before it is deleted (null: none kept).
@@ -254,4 +256,5 @@ private:
     int nodesBuilt_ = 0;
     size_t peakBytes_ = 0;
     uint64_t pathSteps_ = 0;
+    uint64_t searchUs_ = 0;
 };

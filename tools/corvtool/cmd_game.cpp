@@ -70,7 +70,7 @@ int SelfPlay(const corvtool::Args& a) {
         long long points = 0;
     };
     Tally byLevel[5], bySeat[4];
-    std::vector<uint64_t> think[5];
+    std::vector<uint64_t> think[5], answer[5];
     long long turnsTotal = 0;
     struct Anomaly {
         long long game;
@@ -113,7 +113,10 @@ int SelfPlay(const corvtool::Args& a) {
         }
         for (size_t k = 0; k < r.thinkUs.size(); ++k) {
             const int lv = r.thinkLevel[k];
-            if (lv >= 0 && lv <= 4) think[lv].push_back(r.thinkUs[k]);
+            if (lv >= 0 && lv <= 4) {
+                think[lv].push_back(r.thinkUs[k]);
+                answer[lv].push_back(r.answerUs[k]);
+            }
         }
     }
     corvtool::Json j;
@@ -130,6 +133,10 @@ int SelfPlay(const corvtool::Args& a) {
         j.Key("think_ms").BeginObject().Field("searches", static_cast<int64_t>(think[lv].size()));
         j.Key("median").Double(Percentile(think[lv], 0.5)).Key("p95").Double(Percentile(think[lv], 0.95));
         j.Key("max").Double(Percentile(think[lv], 1.0)).EndObject();
+        // the same from the start of the search until the turn driver took the result over
+        j.Key("answer_ms").BeginObject();
+        j.Key("median").Double(Percentile(answer[lv], 0.5)).Key("p95").Double(Percentile(answer[lv], 0.95));
+        j.Key("max").Double(Percentile(answer[lv], 1.0)).EndObject();
         j.EndObject();
     }
     j.EndArray();
