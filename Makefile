@@ -4,7 +4,7 @@ GEN   := -G Ninja
 FUZZ_SECONDS ?= 5
 LONG_FUZZ_SECONDS ?= 600
 
-.PHONY: test run bench fuzz tsan deps release asan fuzz-build clean format preview
+.PHONY: test run bench fuzz tsan soak deps release asan fuzz-build clean format preview
 
 deps:
 	@scripts/deps.sh
@@ -33,6 +33,11 @@ tsan: deps
 	cmake -S . -B build/tsan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DCORV_SANITIZE=thread -DCORV_BENCH=OFF
 	cmake --build build/tsan -j $(JOBS)
 	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest -L tsan -j $(JOBS) --output-on-failure
+	scripts/soak.sh build/tsan 50
+
+# 1000 whole self-play games (two to four computer players) under ASan+UBSan.
+soak: asan
+	scripts/soak.sh build/asan 1000
 
 bench: release
 	cmake -S . -B build/release -DCORV_BENCH=ON
