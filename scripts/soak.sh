@@ -43,10 +43,13 @@ for i in "${!runs[@]}"; do
     if ! "$tool" "${args[@]}" >"$json" 2>"$out/run$i.log"; then
         echo "soak: ${args[*]} FAILED (see $out/run$i.log)"; tail -40 "$out/run$i.log"; status=1; continue
     fi
-    # every anomaly (null move, cut path, refused shift, thread not started, endless game) counts
-    faults=$(grep -o '"kind":' "$json" | wc -l || true)
+    # Every anomaly (null move, cut path, refused shift, thread not started, endless game) is a
+    # fault, except a null move of a level 0 or 1 player: those levels drop every walk longer than
+    # their path limit, so on some boards they have no move at all (they are counted apart).
+    faults=$(grep -o '"kind":"[^"]*"\(,"level":[0-9]*\)\?' "$json" | grep -v -c '"null move","level":[01]$' || true)
+    weak=$(grep -o '"kind":"null move","level":[01],"count":[0-9]*' "$json" | awk -F: '{n += $NF} END {print n + 0}')
     echo "soak: $players players, levels $levels, $n games$([ "$limit" = yes ] && echo ', time limit'):" \
-        "$(( $(date +%s) - t0 )) s, faults: $faults"
+        "$(( $(date +%s) - t0 )) s, faults: $faults, null moves of levels 0-1: $weak"
     [ "$faults" -eq 0 ] || status=1
 done
 echo "soak: $games games in $(( $(date +%s) - start )) s, $([ $status -eq 0 ] && echo clean || echo FAILED)"

@@ -39,9 +39,10 @@ constexpr uint32_t TURN_TIME_LIMIT = 100000;
 
 // What the driver counts for a harness (self-play, tests); not part of a saved game.
 struct TURN_DRIVER_STATS {
-    uint32_t nullMoves = 0;     // the search gave no result
-    uint32_t cutPaths = 0;      // a computer path did not fit the board after the shift
-    uint32_t refusedShifts = 0; // a replayed push was refused
+    uint32_t nullMoves = 0;            // the search gave no result
+    uint32_t nullMovesAtLevel[5] = {}; // the same by the computer player's level
+    uint32_t cutPaths = 0;             // a computer path did not fit the board after the shift
+    uint32_t refusedShifts = 0;        // a replayed push was refused
     uint32_t threadFailures = 0;
     uint32_t searches = 0;
     uint32_t turns = 0; // ended turns

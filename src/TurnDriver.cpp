@@ -291,6 +291,8 @@ void GAMEMAP::StateWaitAI(GAME_DATA&) {
         turn.aiRotations = static_cast<int16_t>(TimerRandomRange(0, 3));
         LogError("GAMEMAP::NULL MOVE CALCULATED BY AI!");
         ++stats_.nullMoves;
+        const int level = GetAILevel(cp);
+        if (level >= 0 && level < 5) ++stats_.nullMovesAtLevel[level];
     }
     // A stack field the tile cannot be pushed from would never be reached: take the next slot.
     const int target = turn.aiStackField;

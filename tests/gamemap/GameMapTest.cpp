@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "Ai/Graph.h"
+#include "Ai/Thinx.h"
 #include "Base/Timer.h"
 #include "GameMap.h"
 #include "Platform/Base/PlatBase.h"
@@ -533,6 +534,44 @@ TEST_F(GameMapTest, LoadingARiddleTakesItsTextsAndSwitchesTheTimeLimitOff) {
     EXPECT_STREQ(gd2.riddle_title, "");
     std::remove((dir + "/riddle07.sav").c_str());
     std::filesystem::remove_all(dir + "/data");
+}
+
+// A position met in self-play where every walk of the level 0 player on turn is longer than its
+// path limit: the search finds no move, and the driver makes the null move (the next slot's push,
+// a random turn of the tile, no walk) and the game goes on.
+TEST_F(GameMapTest, NullMoveWhenALevelZeroPlayerHasNoCandidate) {
+    const std::string fixture = std::string(GAMEMAP_FIXTURES) + "/level0_no_candidate.sav";
+    BASEMAP board(9, 9);
+    ASSERT_TRUE(board.Load(fixture.c_str()));
+    const int cp = board.GetCurrentPlayer();
+    ASSERT_EQ(board.GetAILevel(cp), 0);
+    THINX search(2, nullptr);
+    ASSERT_TRUE(search.Prepare(&board));
+    EXPECT_EQ(search.Compute(), nullptr);
+    board.players[cp].aiLevel = 3; // a stronger player has moves on the same board
+    ASSERT_TRUE(search.Prepare(&board));
+    EXPECT_NE(search.Compute(), nullptr);
+
+    std::snprintf(gd.save_name, sizeof gd.save_name, "%s", fixture.c_str());
+    ASSERT_TRUE(map.LoadGame(gd, true, false));
+    map.SetTimePaused(true);
+    const int goalsLeft = map.players[cp].goalsLeft;
+    int slot = map.NextInsertSlot(map.GetStackSlot());
+    if (slot == map.GetBlockedSlot()) slot = map.NextInsertSlot(slot);
+    int pushedFrom = -1;
+    for (int i = 0; i < 5000 && map.GetCurrentPlayer() == cp; ++i) {
+        Frame();
+        if (map.turn.state == TURN_WAIT_AI)
+            while (!map.Thinker()->IsFinished())
+                plat::Sleep(0);
+        if (map.turn.state == TURN_SHIFT && pushedFrom < 0) pushedFrom = map.turn.aiStackField;
+    }
+    EXPECT_EQ(map.Stats().nullMoves, 1u);
+    EXPECT_EQ(map.Stats().nullMovesAtLevel[0], 1u);
+    EXPECT_EQ(pushedFrom, InsertSlotField(slot));
+    EXPECT_NE(map.GetCurrentPlayer(), cp) << "the turn ended";
+    EXPECT_EQ(map.players[cp].goalsLeft, goalsLeft);
+    EXPECT_EQ(map.Stats().cutPaths + map.Stats().refusedShifts, 0u);
 }
 
 TEST(SelfPlay, ShortGamesEndWithoutFaults) {

@@ -76,6 +76,7 @@ int SelfPlay(const corvtool::Args& a) {
         long long game;
         std::string kind;
         uint32_t count;
+        int level = -1; // the computer player's level, for null moves
     };
     std::vector<Anomaly> anomalies;
     for (long long g = 0; g < games; ++g) {
@@ -95,7 +96,11 @@ int SelfPlay(const corvtool::Args& a) {
         auto report = [&](const char* kind, uint32_t count) {
             if (count) anomalies.push_back({g, kind, count});
         };
-        report("null move", r.stats.nullMoves);
+        // A level 0 or 1 player drops every walk longer than its path limit, so on some boards it
+        // has no move at all; at the other levels a null move is a fault.
+        for (int lv = 0; lv < 5; ++lv)
+            if (r.stats.nullMovesAtLevel[lv])
+                anomalies.push_back({g, "null move", r.stats.nullMovesAtLevel[lv], lv});
         report("cut path", r.stats.cutPaths);
         report("refused shift", r.stats.refusedShifts);
         report("search thread not started", r.stats.threadFailures);
@@ -148,12 +153,11 @@ int SelfPlay(const corvtool::Args& a) {
     }
     j.EndArray();
     j.Key("anomalies").BeginArray();
-    for (const Anomaly& an : anomalies)
-        j.BeginObject()
-            .Field("game", an.game)
-            .Field("kind", an.kind)
-            .Field("count", static_cast<int64_t>(an.count))
-            .EndObject();
+    for (const Anomaly& an : anomalies) {
+        j.BeginObject().Field("game", an.game).Field("kind", an.kind);
+        if (an.level >= 0) j.Field("level", an.level);
+        j.Field("count", static_cast<int64_t>(an.count)).EndObject();
+    }
     j.EndArray();
     j.EndObject();
     return corvtool::Emit(j);
