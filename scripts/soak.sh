@@ -47,7 +47,7 @@ for i in "${!runs[@]}"; do
     # fault, except a null move of a level 0 or 1 player: those levels drop every walk longer than
     # their path limit, so on some boards they have no move at all (they are counted apart).
     faults=$(grep -o '"kind":"[^"]*"\(,"level":[0-9]*\)\?' "$json" | grep -v -c '"null move","level":[01]$' || true)
-    weak=$(grep -o '"kind":"null move","level":[01],"count":[0-9]*' "$json" | awk -F: '{n += $NF} END {print n + 0}')
+    weak=$(grep -o '"kind":"null move","level":[01],"count":[0-9]*' "$json" | awk -F: '{n += $NF} END {print n + 0}' || true)
     echo "soak: $players players, levels $levels, $n games$([ "$limit" = yes ] && echo ', time limit'):" \
         "$(( $(date +%s) - t0 )) s, faults: $faults, null moves of levels 0-1: $weak"
     [ "$faults" -eq 0 ] || status=1
