@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CorvtoolScratch.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,36 +38,7 @@ TEST(JsonTest, EscapingAndStructure) {
     EXPECT_EQ(j.Str(), "{\"a\":1,\"list\":[-2,\"x\",true,null,0.5,{},[]],\"b\":\"y\"}");
 }
 
-class CorvtoolTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "corv_tool_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    // Runs corvtool with args in the scratch directory; stdout and stderr are kept.
-    int Run(const std::string& args) {
-        const std::string cmd = "cd '" + dir + "' && '" CORVTOOL_PATH "' " + args + " >out.txt 2>err.txt";
-        const int status = std::system(cmd.c_str());
-        out = Read("out.txt");
-        err = Read("err.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(dir + "/" + name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    void Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-    }
-    std::string dir, out, err;
-};
+using CorvtoolTest = CorvtoolScratch;
 
 TEST_F(CorvtoolTest, PackListExtract) {
     Write("a.gro", "alpha");

@@ -1,6 +1,8 @@
 // corvtool ai: the move of the player on turn in a saved game, as the search finds it in process.
 #include <gtest/gtest.h>
 
+#include "support/CorvtoolScratch.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,38 +20,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CorvtoolAi : public ::testing::Test {
+class CorvtoolAi : public CorvtoolScratch {
 protected:
     static void SetUpTestSuite() {
         InitBLMEM(nullptr, 0);
         InitBL();
     }
     void SetUp() override {
-        std::string pattern = (fs::current_path() / "corv_ai_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        CorvtoolScratch::SetUp();
+        if (HasFatalFailure()) return;
         aipos::Options o;
         o.level = 1;
         o.maxTurns = 12;
         ASSERT_TRUE(aipos::Make(board, 2024, o));
         ASSERT_TRUE(board.Save((dir + "/game.sav").c_str()));
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    int Run(const std::string& args) {
-        const std::string cmd = "cd '" + dir + "' && '" CORVTOOL_PATH "' " + args + " >out.txt 2>err.txt";
-        const int status = std::system(cmd.c_str());
-        out = Read("out.txt");
-        err = Read("err.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(dir + "/" + name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     // What corvtool should print for the move the search finds in process.
     std::string Expected(int level, uint32_t seed) {
@@ -81,7 +65,6 @@ protected:
                ",\"lostPath\":" + flag(m->lostPath);
     }
     BASEMAP board{BOARD_WIDTH, BOARD_HEIGHT};
-    std::string dir, out, err;
     int nodes = 0;
 };
 

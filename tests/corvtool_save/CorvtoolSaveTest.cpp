@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/CorvtoolScratch.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,38 +19,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CorvtoolSave : public ::testing::Test {
+class CorvtoolSave : public CorvtoolScratch {
 protected:
     static void SetUpTestSuite() {
         InitBLMEM(nullptr, 0);
         InitBL();
     }
     void SetUp() override {
-        std::string pattern = (fs::current_path() / "corv_save_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        CorvtoolScratch::SetUp();
+        if (HasFatalFailure()) return;
         GameClock().Reseed(31);
         ASSERT_TRUE(boarddeal::Deal(board, 1, 3, true));
         board.players[1].points = 321;
         board.options.showAiGoals = 1;
         ASSERT_TRUE(board.Save((dir + "/game.sav").c_str()));
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    int Run(const std::string& args) {
-        const std::string cmd = "cd '" + dir + "' && '" CORVTOOL_PATH "' " + args + " >out.txt 2>err.txt";
-        const int status = std::system(cmd.c_str());
-        out = Read("out.txt");
-        err = Read("err.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(dir + "/" + name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     // The fields of the inner tiles of a path of unique ids.
     std::string Fields(const int32_t* ids, int n) const {
@@ -58,7 +42,6 @@ protected:
         return s + "]";
     }
     BASEMAP board{9, 9};
-    std::string dir, out, err;
 };
 
 } // namespace

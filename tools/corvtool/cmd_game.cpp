@@ -16,15 +16,20 @@
 
 namespace {
 
-bool ParseLevels(const std::string& text, std::vector<int>& out) {
+// A comma-separated level per seat: 0..4, or with `people` also "h"/"human" (-1) for a person.
+bool ParseLevels(const std::string& text, std::vector<int>& out, bool people = false) {
     std::stringstream ss(text);
     std::string item;
     while (std::getline(ss, item, ',')) {
         long long v = 0;
-        if (!corvtool::ParseInt(item, &v) || v < 0 || v > 4) return false;
-        out.push_back(static_cast<int>(v));
+        if (people && (item == "h" || item == "human"))
+            out.push_back(-1);
+        else if (corvtool::ParseInt(item, &v) && v >= 0 && v <= 4)
+            out.push_back(static_cast<int>(v));
+        else
+            return false;
     }
-    return !out.empty();
+    return !out.empty() && out.size() <= MAX_PLAYERS;
 }
 
 double Percentile(std::vector<uint64_t> v, double p) {
@@ -163,22 +168,6 @@ int SelfPlay(const corvtool::Args& a) {
     return corvtool::Emit(j);
 }
 
-// Seat settings of `deal`: a level 0..4 for a computer player, -1 for a person ("h").
-bool ParseSeats(const std::string& text, std::vector<int>& out) {
-    std::stringstream ss(text);
-    std::string item;
-    while (std::getline(ss, item, ',')) {
-        long long v = 0;
-        if (item == "h" || item == "human")
-            out.push_back(-1);
-        else if (corvtool::ParseInt(item, &v) && v >= 0 && v <= 4)
-            out.push_back(static_cast<int>(v));
-        else
-            return false;
-    }
-    return !out.empty() && out.size() <= MAX_PLAYERS;
-}
-
 // The player configuration `deal` hands to the game map: from a settings file as the game writes
 // it, or from the seat options (slot N = seat N, figure N - 1).
 bool DealConfig(TextInfoLoader& config, const std::string& file, int players, const std::vector<int>& seats,
@@ -218,7 +207,7 @@ int Deal(const corvtool::Args& a) {
             if (!corvtool::ParseInt(a[++i], &seed)) return corvtool::Usage(name, "bad --seed");
         } else if (o == "--levels" && hasValue) {
             seats.clear();
-            if (!ParseSeats(a[++i], seats)) return corvtool::Usage(name, "bad --levels");
+            if (!ParseLevels(a[++i], seats, true)) return corvtool::Usage(name, "bad --levels");
         } else if (o == "--names" && hasValue) {
             std::stringstream ss(a[++i]);
             names.clear();
