@@ -44,7 +44,9 @@ void Writer(LOG* log, int id) {
             const int16_t h = OpenFile(own.c_str(), BL_OPEN_APPEND);
             WriteFile(h, "x", 1);
             CloseFile(h);
-            CloseFile(h); // fails: not open any more
+            // fails: a slot no file is open in (closing h again could close the file the other
+            // thread's log has just opened in the slot h freed)
+            CloseFile(BL_MAX_FILES - 1);
         }
     }
 }

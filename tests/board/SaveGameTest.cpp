@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -504,7 +505,23 @@ TEST_F(SaveGame, KilledWhileSavingLeavesAFileThatLoads) {
         ASSERT_TRUE(loaded.Load(path.c_str())) << "round " << round;
         loaded.MovingListsToIds();
         const Bytes again = SaveBytes(loaded);
-        EXPECT_TRUE(again == a || again == b) << "round " << round;
+        if (again == a || again == b) continue;
+        // keep what was on disk for a look, and say where it differs from the two saved games
+        std::ifstream in(path, std::ios::binary);
+        const Bytes disk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string kept = "killed-save-round" + std::to_string(round) + ".sav";
+        std::ofstream(kept, std::ios::binary)
+            .write(reinterpret_cast<const char*>(disk.data()), static_cast<std::streamsize>(disk.size()));
+        auto firstDiff = [](const Bytes& x, const Bytes& y) {
+            const auto m = std::mismatch(x.begin(), x.end(), y.begin(), y.end());
+            return static_cast<long>(m.first - x.begin());
+        };
+        ADD_FAILURE() << "round " << round << ": the file loads as neither saved game; on disk "
+                      << disk.size() << " bytes (kept as " << kept
+                      << "), first difference from the first game at " << firstDiff(disk, a) << " of "
+                      << a.size() << ", from the second at " << firstDiff(disk, b) << " of " << b.size()
+                      << "; saved again " << again.size() << " bytes, differing at " << firstDiff(again, a)
+                      << " / " << firstDiff(again, b);
     }
     RecordProperty("killed_mid_save", interrupted);
 }
