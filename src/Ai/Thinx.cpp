@@ -838,6 +838,8 @@ void THINX::ThreadMain(void* self) {
     THINX* t = static_cast<THINX*>(self);
     BASEMAP* copy = t->pendingCopy_;
     t->pendingCopy_ = nullptr;
+    while (t->holdGate_ && t->holdGate_->load(std::memory_order_acquire))
+        YieldSlice();
     t->Search(copy);
     // The thread record belongs to this object: report the end before the flags let the owner go.
     ThreadExit(&t->thread_, 0);

@@ -232,6 +232,8 @@ public:
     void SetDumpTree(bool on) { dumpTree_ = on; }
     // Tests: the board copy after the search, before it is deleted (null: none kept).
     void KeepCopy(BASEMAP* into) { keepCopy_ = into; }
+    // Tests: the search thread waits while *gate is set before it searches (null: no gate).
+    void HoldThreadWhile(const std::atomic<bool>* gate) { holdGate_ = gate; }
 
 private:
     static void ThreadMain(void* self);
@@ -252,6 +254,7 @@ private:
     bool threadOpen_ = false;
     bool dumpTree_ = false;
     BASEMAP* keepCopy_ = nullptr;
+    const std::atomic<bool>* holdGate_ = nullptr;
     BASEMAP* pendingCopy_ = nullptr; // made by Start for the thread
     int nodesBuilt_ = 0;
     size_t peakBytes_ = 0;

@@ -2,6 +2,7 @@
 // afterwards; the game thread goes on changing its own board meanwhile.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
 #include "Ai/Thinx.h"
@@ -69,10 +70,13 @@ TEST(ThinxThread, RestartAfterFinishAndDestroyWhileRunning) {
     o.level = 3;
     ASSERT_TRUE(aipos::Make(b, 4711, o));
     THINX t(3, &b);
+    std::atomic<bool> hold{false};
+    t.HoldThreadWhile(&hold);
     for (int run = 0; run < 3; ++run) {
+        hold = true; // the search thread waits until the second call has been made
         ASSERT_TRUE(t.Start(&b)) << "the next start right after the finished flag";
-        // a two-player search at level 3 takes milliseconds: the second call comes while it runs
         EXPECT_FALSE(t.Start(&b)) << "a second start while the search runs";
+        hold = false;
         while (!t.IsFinished())
             YieldSlice();
         EXPECT_TRUE(t.IsIdle()) << "idle is set before finished";
