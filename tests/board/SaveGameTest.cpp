@@ -481,7 +481,16 @@ TEST_F(SaveGame, KilledWhileSavingLeavesAFileThatLoads) {
     GameClock().Reseed(8);
     ASSERT_TRUE(boarddeal::Deal(other, 0, 4, true));
     ASSERT_TRUE(game.Save(path.c_str()));
-    const Bytes a = SaveBytes(game), b = SaveBytes(other);
+    // The two games as they come back from a file: loading fills list entries past their counts
+    // differently from a board built in memory, so the bytes are compared after one round trip.
+    auto roundTrip = [](const BASEMAP& board) {
+        BASEMAP back(9, 9);
+        const Bytes saved = SaveBytes(board);
+        EXPECT_TRUE(back.LoadFromMemory(saved.data(), saved.size()));
+        back.MovingListsToIds();
+        return SaveBytes(back);
+    };
+    const Bytes a = roundTrip(game), b = roundTrip(other);
     int interrupted = 0;
     for (int round = 0; round < 12; ++round) {
         const pid_t child = fork();
