@@ -1,6 +1,6 @@
 # The two commands of the README: `make test` and `make run`. Both install what they need first.
 JOBS  ?= $(shell nproc)
-GEN   := -G Ninja
+GEN   := -G Ninja $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 FUZZ_SECONDS ?= 5
 LONG_FUZZ_SECONDS ?= 600
 
