@@ -29,7 +29,10 @@ bool WriteFileSafely(const char* who, const char* path, const void* data, uint32
         LogError("%s: cannot flush '%s' to disk.", who, tmp.c_str());
         ok = false;
     }
-    if (plat::FileClose(fd) != 0) ok = false;
+    if (plat::FileClose(fd) != 0 && ok) {
+        LogError("%s: cannot close '%s'.", who, tmp.c_str());
+        ok = false;
+    }
     if (ok && !plat::RenameFile(tmp.c_str(), path)) {
         LogError("%s: cannot replace '%s'.", who, path);
         ok = false;
