@@ -7,8 +7,17 @@
 #include "Platform/Base/PlatBase.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
+
+// The pointer published for other threads: x in the low, y in the high 16 bits.
+std::atomic<uint32_t> g_pointer{0};
+std::atomic<uint32_t> g_mousePolls{0};
+
+void PublishPointer(int32_t x, int32_t y) {
+    g_pointer.store((static_cast<uint32_t>(x) & 0xFFFFu) | (static_cast<uint32_t>(y) << 16));
+}
 
 constexpr uint32_t kReadMax = 256; // records taken per read
 
@@ -40,6 +49,16 @@ const bool kStatesMade = [] {
 DXINPUTKEYBOARD& DXInputKeyboard() {
     static DXINPUTKEYBOARD state;
     return state;
+}
+
+void DXInputPointer(int32_t* x, int32_t* y) {
+    const uint32_t v = g_pointer.load();
+    if (x != nullptr) *x = static_cast<int16_t>(v & 0xFFFFu);
+    if (y != nullptr) *y = static_cast<int16_t>(v >> 16);
+}
+
+uint32_t DXInputMousePolls() {
+    return g_mousePolls.load();
 }
 
 DXINPUTMOUSE& DXInputMouse() {
@@ -156,6 +175,7 @@ void DXINPUT::SetMouseBounds(int16_t width, int16_t height) {
 void DXINPUT::SetMousePosition(int32_t x, int32_t y) {
     DXInputMouse().x = x;
     DXInputMouse().y = y;
+    PublishPointer(x, y);
 }
 
 int32_t DXINPUT::MouseX() const {
@@ -360,6 +380,7 @@ void DXINPUT::ApplyMouse(const plat::MouseState& s) {
     m.dy = s.y;
     m.x = std::clamp<int32_t>(m.x + m.dx, 0, std::max<int32_t>(m.boundsWidth - 1, 0));
     m.y = std::clamp<int32_t>(m.y + m.dy, 0, std::max<int32_t>(m.boundsHeight - 1, 0));
+    PublishPointer(m.x, m.y);
 
     if (m.dx != m.prevDx || m.dy != m.prevDy) {
         uint32_t buttons = 0;
@@ -397,6 +418,7 @@ void DXINPUT::PollMouse() {
     }
     if (plat::Failed(r)) return;
     ApplyMouse(s);
+    g_mousePolls.fetch_add(1);
 }
 
 void DXINPUT::Poll() {

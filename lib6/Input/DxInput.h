@@ -78,6 +78,11 @@ struct DXINPUTMOUSE {
 // The process-wide states (made on first use, which the library forces before main).
 DXINPUTKEYBOARD& DXInputKeyboard();
 DXINPUTMOUSE& DXInputMouse();
+// Any thread: the pointer position as the input layer last set it, and the number of mouse polls
+// made so far. Scripted input reads them to move the pointer to a position by relative motion and
+// to hold a button until a poll has seen it.
+void DXInputPointer(int32_t* x, int32_t* y);
+uint32_t DXInputMousePolls();
 
 class DXINPUT {
 public:

@@ -748,6 +748,33 @@ bool DumpPresentedFrame(Display* d, const char* path) {
     return WriteBitmap24(path, copy.data(), w * f.bytesPerPixel, w, h, f);
 }
 
+bool CopyPresentedFrame(Display* d, std::vector<uint8_t>* rgb, int* w, int* h) {
+    if (d == nullptr || !d->box || rgb == nullptr || w == nullptr || h == nullptr) return false;
+    std::vector<uint8_t> copy;
+    PixelFormat f;
+    {
+        std::lock_guard<std::mutex> lock(d->box->m);
+        if (d->box->shownFrame == 0 || d->box->shownW <= 0) return false;
+        copy = d->box->shown;
+        *w = d->box->shownW;
+        *h = d->box->shownH;
+        f = d->box->shownFormat;
+    }
+    rgb->resize(static_cast<size_t>(*w) * *h * 3);
+    uint8_t* out = rgb->data();
+    for (int y = 0; y < *h; ++y) {
+        const uint8_t* row = copy.data() + static_cast<size_t>(y) * *w * f.bytesPerPixel;
+        for (int x = 0; x < *w; ++x, out += 3) {
+            const uint8_t* p = row + static_cast<size_t>(x) * f.bytesPerPixel;
+            uint32_t v = 0;
+            for (int b = 0; b < f.bytesPerPixel; ++b)
+                v |= static_cast<uint32_t>(p[b]) << (8 * b);
+            PixelToRgb(f, v, &out[0], &out[1], &out[2]);
+        }
+    }
+    return true;
+}
+
 bool WriteBitmap24(const char* path, const void* pixels, int pitch, int w, int h, const PixelFormat& f) {
     if (path == nullptr || pixels == nullptr || w <= 0 || h <= 0 || f.bytesPerPixel < 2) return false;
     const uint32_t rowSize = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;

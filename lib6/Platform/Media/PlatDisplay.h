@@ -25,6 +25,7 @@
 #include "Platform/Media/MediaResult.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace plat {
 
@@ -164,6 +165,9 @@ Result TextOut(Surface* s, int x, int y, const char* text, uint32_t textBgr, uin
 // converted by PixelToRgb. False when nothing was shown yet or the file cannot be written.
 // CORV_DUMP_FRAMES="N:path,M:path" writes the N-th presented frame (counting from 1) to path.
 bool DumpPresentedFrame(Display* d, const char* path);
+// Any thread: a copy of the frame most recently put on screen as 8-bit red, green, blue triples,
+// row by row without padding (PixelToRgb). False when nothing was shown yet.
+bool CopyPresentedFrame(Display* d, std::vector<uint8_t>* rgb, int* w, int* h);
 // Writes any pixel buffer of the given format as such a bitmap (tools, tests).
 bool WriteBitmap24(const char* path, const void* pixels, int pitch, int w, int h, const PixelFormat& f);
 

@@ -449,6 +449,48 @@ Result MouseRead(MouseState* out) {
     return RESULT_OK;
 }
 
+bool MouseExclusive() {
+    return media::InputMouseExclusive();
+}
+
+int ScancodeFromName(const char* name) {
+    if (name == nullptr || *name == '\0') return 0;
+    const SDL_Scancode sc = SDL_GetScancodeFromName(name);
+    return sc == SDL_SCANCODE_UNKNOWN ? 0 : static_cast<int>(sc);
+}
+
+uint16_t ModifierOfScancode(int sdlScancode) {
+    switch (sdlScancode) {
+    case SDL_SCANCODE_LSHIFT:
+        return KMOD_LSHIFT;
+    case SDL_SCANCODE_RSHIFT:
+        return KMOD_RSHIFT;
+    case SDL_SCANCODE_LCTRL:
+        return KMOD_LCTRL;
+    case SDL_SCANCODE_RCTRL:
+        return KMOD_RCTRL;
+    case SDL_SCANCODE_LALT:
+        return KMOD_LALT;
+    case SDL_SCANCODE_RALT:
+        return KMOD_RALT;
+    case SDL_SCANCODE_LGUI:
+        return KMOD_LGUI;
+    case SDL_SCANCODE_RGUI:
+        return KMOD_RGUI;
+    default:
+        return 0;
+    }
+}
+
+uint32_t TextOfKey(int sdlScancode, uint16_t mods) {
+    if ((mods & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return 0;
+    const SDL_Keycode k = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sdlScancode));
+    if (k < 32 || k > 126) return 0;
+    const bool shift = (mods & (KMOD_SHIFT | KMOD_CAPS)) != 0;
+    if (k >= 'a' && k <= 'z') return static_cast<uint32_t>(shift ? k - 'a' + 'A' : k);
+    return shift ? 0 : static_cast<uint32_t>(k);
+}
+
 bool MouseButtonsSwapped() {
     const char* v = std::getenv("CORV_SWAP_BUTTONS");
     return v != nullptr && std::atoi(v) != 0;

@@ -78,5 +78,20 @@ void MouseClose();
 Result MouseRead(MouseState* out); // deltas since the last read; same results as KeyboardRead
 // The system's swapped-buttons setting: false, or true with CORV_SWAP_BUTTONS=1.
 bool MouseButtonsSwapped();
+// Any thread: whether the mouse is acquired exclusively (the window then sends no pointer messages).
+bool MouseExclusive();
+
+// ---- scripted input (any thread) ------------------------------------------------------------------
+// The scan code, in the numbering TestPushKey takes, of a key name such as "A", "5", "Return",
+// "Escape", "Space", "Backspace", "Left Shift", "Right Alt", "F1", "Up" (letter case does not
+// matter); 0 for an unknown name.
+int ScancodeFromName(const char* name);
+// The modifier bit (as TestPushKey takes it) that a key sets while it is held; 0 for other keys.
+uint16_t ModifierOfScancode(int sdlScancode);
+// The character a key types in the user's layout as a keyboard reports it beside the key (the
+// text that follows the key press): printable ASCII only, letters in upper case with Shift;
+// 0 when it is not known (other keys with Shift, keys without a printable symbol, Ctrl or Alt
+// held).
+uint32_t TextOfKey(int sdlScancode, uint16_t mods);
 
 } // namespace plat

@@ -889,6 +889,13 @@ MsgBoxAnswer MessageBox(Window* owner, const char* text, const char* caption, Ms
     return MSGBOX_ANSWER_CANCEL;
 }
 
+bool FrameToWindowPoint(int fx, int fy, int* x, int* y) {
+    Window* w = g_main.load();
+    if (w == nullptr || w->sdl == nullptr || x == nullptr || y == nullptr) return false;
+    FrameToWindow(w, fx, fy, x, y);
+    return true;
+}
+
 void RequestPointerWarp(int x, int y) {
     media::PushInternal(media::INTERNAL_WARP, x, y);
 }

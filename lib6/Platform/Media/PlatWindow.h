@@ -94,6 +94,11 @@ ViewRect LetterboxRect(int outW, int outH, int frameW, int frameH);
 bool MapPointer(int winX, int winY, int winW, int winH, int outW, int outH, int frameW, int frameH, int* fx,
                 int* fy);
 
+// Any thread: where frame position (fx, fy) lies in the main window, in window coordinates (the
+// coordinates the test hooks below take): inside the pixel that maps back to (fx, fy). False
+// without a window.
+bool FrameToWindowPoint(int fx, int fy, int* x, int* y);
+
 // ---- video and the window -----------------------------------------------------------------------
 struct Window;
 using WndProc = intptr_t (*)(Window* w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
