@@ -1,0 +1,112 @@
+#include "Flow/FlowRules.h"
+
+#include "Basemap.h"
+#include "MapField.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace flow {
+
+namespace {
+constexpr double kDegrees = 57.29578;
+// The figures' names by figure id.
+constexpr const char* kFigureNames[4] = {"Ilsene", "Brenk", "Sulva", "Tavrel"};
+// The order in which the set-up menu lists the figures.
+constexpr int kSetupOrder[4] = {3, 0, 2, 1};
+} // namespace
+
+const ARROW kArrows[12] = {
+    {2, 480, 40, 0},   {4, 561, 115, 0},  {6, 649, 193, 0},  {26, 645, 375, 3},
+    {44, 556, 461, 3}, {62, 466, 542, 3}, {74, 102, 378, 2}, {76, 190, 457, 2},
+    {78, 282, 537, 2}, {18, 279, 31, 1},  {36, 191, 117, 1}, {54, 99, 199, 1},
+};
+
+const ARROW kRiddleArrows[12] = {
+    {2, 473, 41, 4},   {4, 555, 109, 5},  {6, 646, 190, 6},   {26, 642, 373, 7},
+    {44, 550, 451, 8}, {62, 461, 532, 9}, {78, 280, 537, 10}, {76, 181, 453, 11},
+    {74, 97, 379, 12}, {54, 91, 196, 13}, {36, 187, 122, 14}, {18, 272, 26, 15},
+};
+
+double Bearing(int x1, int y1, int x2, int y2) {
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    if (dy == 0 && dx > 0) return 90;
+    if (dy == 0 && dx < 0) return 270;
+    if (dx == 0) return dy > 0 ? 180 : 0;
+    double a;
+    if (dx > 0 && dy < 0) a = std::atan2(dx, -dy) * kDegrees;            // up-right
+    else if (dx > 0) a = 180 - std::atan2(dx, dy) * kDegrees;            // down-right
+    else if (dy > 0) a = 180 + std::atan2(-dx, dy) * kDegrees;           // down-left
+    else a = 360 - std::atan2(-dx, -dy) * kDegrees;                      // up-left
+    while (a < 0)
+        a += 360;
+    while (a >= 360)
+        a -= 360;
+    return a;
+}
+
+int SideOfBearing(double bearing) {
+    double a = bearing - 45;
+    while (a < 0)
+        a += 360;
+    while (a >= 360)
+        a -= 360;
+    if (a > 315 || a <= 45) return BOUND_N;
+    if (a <= 135) return BOUND_E;
+    if (a <= 225) return BOUND_S;
+    return BOUND_W;
+}
+
+int ArrowOfField(int field) {
+    for (int i = 0; i < 12; ++i)
+        if (kArrows[i].field == field) return i;
+    return -1;
+}
+
+bool ChooseSaveName(const BASEMAP& board, char* name, int size) {
+    if (name == nullptr || size <= 0) return false;
+    int firstComputer = -1;
+    for (int figure : kSetupOrder) {
+        for (int p = 0; p < board.GetPlayerCount() && p < MAX_PLAYERS; ++p) {
+            if (board.players[p].id != figure) continue;
+            if (!board.players[p].isAI) {
+                std::snprintf(name, static_cast<size_t>(size), "%s.sav", kFigureNames[figure]);
+                return true;
+            }
+            if (firstComputer < 0) firstComputer = figure;
+        }
+    }
+    if (firstComputer < 0) return false;
+    std::snprintf(name, static_cast<size_t>(size), "%s_ai.sav", kFigureNames[firstComputer]);
+    return true;
+}
+
+ESCAPE_ACTION EscapeAction(const ESCAPE_CONTEXT& c) {
+    if (c.tutorialRuns) return ESCAPE_ACTION::TUTORIAL_QUIT;
+    if (c.state == STATE_INGAME_MENU) return ESCAPE_ACTION::CLOSE_INGAME;
+    if (c.computerThinks || c.paused || c.blockingMessageOpen) return ESCAPE_ACTION::NONE;
+    if (c.state == STATE_MAIN_MENU || c.state == STATE_SETUP || c.state == STATE_TOO_FEW_PLAYERS)
+        return ESCAPE_ACTION::NONE;
+    const bool closing = c.riddleListOpen || (c.state >= STATE_RIDDLE_LIST && c.state <= STATE_GAME_OVER) ||
+                         c.shiftRunning;
+    if (!closing) return ESCAPE_ACTION::OPEN_INGAME;
+    if (c.riddleListOpen || c.state == STATE_RIDDLE_LIST) {
+        if (c.state == STATE_RIDDLE_LIST) return ESCAPE_ACTION::CLOSE_RIDDLES;
+    }
+    if (c.loadListOpen && c.state == STATE_LOAD_LIST) return ESCAPE_ACTION::CLOSE_LOAD_LIST;
+    if (c.state == STATE_CEREMONY) return ESCAPE_ACTION::END_CEREMONY;
+    if (c.highscoreListOpen && c.state == STATE_HIGHSCORE) return ESCAPE_ACTION::CLOSE_HIGHSCORES;
+    return ESCAPE_ACTION::NONE;
+}
+
+bool MayToggleZoom(bool zoomEnabled, bool paused, bool movePhase, bool riddle) {
+    return zoomEnabled && !paused && movePhase && !riddle;
+}
+
+int ZoomToggleCost(bool zoomedNow, bool noPathYet) {
+    if (zoomedNow) return 1;
+    return noPathYet ? 1 : 2;
+}
+
+} // namespace flow

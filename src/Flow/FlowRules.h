@@ -1,0 +1,89 @@
+// The game screen's decisions that depend on nothing but numbers: the bearing between two screen
+// points and the board side it falls on, the insert arrows and their fields, the name a game is
+// saved under, the Escape ladder and the zoom switch. Kept apart from the screen so they are
+// tested without a window.
+#pragma once
+
+#include <cstdint>
+
+class BASEMAP;
+
+namespace flow {
+
+// Screen states of the game screen.
+enum SCREEN_STATE : int16_t {
+    STATE_LOADING = 0,
+    STATE_MAIN_MENU = 1,
+    STATE_GAME = 2,
+    STATE_LOAD_RIDDLE = 3,
+    STATE_QUIT = 6,
+    STATE_SETUP = 7,
+    STATE_INGAME_MENU = 8,
+    STATE_TOO_FEW_PLAYERS = 9,
+    STATE_RIDDLE_LIST = 10,
+    STATE_CEREMONY = 11,
+    STATE_HIGHSCORE = 12,
+    STATE_LOAD_LIST = 13,
+    STATE_GAME_OVER = 14,
+    STATE_TUTORIAL_QUIT = 15,
+    STATE_EMPTY_NAME = 16,
+};
+
+// The angle of p2 seen from p1 in degrees, 0 <= angle < 360, clockwise from straight up (screen
+// y grows downwards): 0 up, 90 right, 180 down, 270 left.
+double Bearing(int x1, int y1, int x2, int y2);
+// The board side (BOUND_N 1, BOUND_E 2, BOUND_S 4, BOUND_W 8) of a bearing on the isometric
+// board: the bearing minus 45 degrees, north above 315 or up to 45, east up to 135, south up to
+// 225, else west.
+int SideOfBearing(double bearing);
+
+// The twelve insert arrows of a normal game, numbered by the game screen: the insert field,
+// position and sprite of each.
+struct ARROW {
+    int field;
+    int16_t x, y;
+    int sprite;
+};
+extern const ARROW kArrows[12];
+// The twelve riddle arrows, in the board's insert-slot order (sprites 4 .. 15).
+extern const ARROW kRiddleArrows[12];
+// The arrow of an insert field, -1 for a field that has none.
+int ArrowOfField(int field);
+
+// The save name of the in-game menu's "save": the figures in the set-up menu's order 3, 0, 2, 1;
+// the first human player's figure name + ".sav", or, when every active player is a computer, the
+// first one's + "_ai.sav". False (name untouched) when no player plays.
+bool ChooseSaveName(const BASEMAP& board, char* name, int size);
+
+// What Escape does in the game screen.
+enum class ESCAPE_ACTION {
+    NONE,
+    TUTORIAL_QUIT,    // the tutorial asks whether to leave it
+    CLOSE_INGAME,     // the in-game menu closes, the game goes on
+    OPEN_INGAME,      // the game pauses under the in-game menu
+    CLOSE_RIDDLES,    // back to the main menu
+    CLOSE_LOAD_LIST,  // back to the main menu
+    END_CEREMONY,     // back to the main menu
+    CLOSE_HIGHSCORES, // back to the main menu
+};
+struct ESCAPE_CONTEXT {
+    int16_t state = STATE_MAIN_MENU;
+    bool tutorialRuns = false;
+    bool computerThinks = false;
+    bool paused = false;
+    bool blockingMessageOpen = false; // the unsolvable-riddle requester or an OK message
+    bool riddleListOpen = false;
+    bool loadListOpen = false;
+    bool highscoreListOpen = false;
+    bool shiftRunning = false;
+};
+ESCAPE_ACTION EscapeAction(const ESCAPE_CONTEXT& c);
+
+// Whether F12 or a click on the figure may switch the zoom: zooming allowed, not paused, the game
+// map in its move phase and no riddle played.
+bool MayToggleZoom(bool zoomEnabled, bool paused, bool movePhase, bool riddle);
+// How much a zoom switch adds to the turn's zoom count: 1 when zooming out or before a path was
+// chosen, 2 when zooming in after.
+int ZoomToggleCost(bool zoomedNow, bool noPathYet);
+
+} // namespace flow

@@ -1,0 +1,196 @@
+// MAINMAP: the one screen of the game. Its screen state selects what it shows and does on each
+// pass of its loop: the main menu, the set-up menu, the lists, the requesters, the game itself,
+// the ceremony. It owns the game map (with the presentation main chose), the GUI control, the
+// highscore table, the riddles and the tutorial, the off-screen surface every frame is composed
+// on, and the pictures and animations of the game view.
+//
+// The loop runs on the main thread: clock, control flags, input poll, GUI, event dispatch, sound,
+// one pass of the state machine (MainMapStates.cpp), drawing (MainMapDraw.cpp).
+#pragma once
+
+#include "Flow/FlowRules.h"
+#include "GameData.h"
+#include "Presentation.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GAMEMAP;
+class GLOBAL_CONTROL_BASE;
+class GUI_CONTROL;
+class GUI_BUTTON;
+class OSGFX;
+class OSGFX_ANIM;
+class FCFLIB_GFX;
+class COR_SCREEN;
+class COR_MENU_MAIN;
+class COR_MENU_OPTIONS;
+class COR_INGAME_REQUESTER;
+class COR_REQUESTER;
+class COR_LOADGAME;
+class COR_RIDDLE_LIST;
+class COR_HIGHSCORE;
+class HIGHSCORE_TABLE;
+class RIDDLES;
+class TUTORIAL;
+struct IOEVE;
+
+namespace flow {
+class ScreenHost;
+}
+
+class MAINMAP {
+public:
+    // The game map is built on the given presentation (main picks the real drawing classes).
+    MAINMAP(GLOBAL_CONTROL_BASE* control, GAME_DATA* data, corv::Presentation presentation);
+    ~MAINMAP();
+    MAINMAP(const MAINMAP&) = delete;
+    MAINMAP& operator=(const MAINMAP&) = delete;
+
+    bool IsOk() const { return ok_; }
+    // Prepares the first pass: the clock restarted from now, the save directory, the main menu.
+    bool InitLevel(const char* name);
+    // The loop until the player quits or the window closes.
+    void Run();
+    // One pass of the state machine with the per-pass work before it.
+    void Update();
+    // Composes the frame on the off-screen surface and shows it.
+    void Draw();
+    // The input devices and the pointer limits made anew (after the display was restored).
+    void Restore();
+
+    int16_t State() const { return state_; }
+    GAMEMAP* Map() const { return map_.get(); }
+    GAME_DATA* Data() const { return data_; }
+    // The composed frame (valid after Draw), for frame dumps.
+    OSGFX* Frame() const { return offscreen_; }
+
+    // The input callback of the game screen's program frame.
+    static int InputCallback(IOEVE* event);
+
+private:
+    friend class flow::ScreenHost;
+
+    // ---- per pass (MainMap.cpp) ----
+    void PerPass();
+    void HandleInput(IOEVE* e);
+    void HandleKey(IOEVE* e, bool pressed, bool released);
+    void Escape();
+    void ToggleZoom();
+    void UseMagicWand();
+    bool RotateGuardPassed();
+    bool ComputerThinks() const;
+    bool InRiddle() const;
+    bool TutorialRuns() const;
+    bool MovePhase() const;
+    bool ShiftPhase() const;
+    void ResetView();
+    void ClearGameOverMarkers();
+    bool LoadSavedGame(const char* name, bool fullPath);
+    void ShowButtonBar(bool on);
+    void StopAllSounds();
+    void RestartMusic(int track);
+
+    // ---- the states (MainMapStates.cpp) ----
+    void RunState();
+    void StateMainMenu();
+    void StateGame();
+    void StateLoadRiddle();
+    void StateSetup();
+    void StateIngameMenu();
+    void StateMessage(int text1, int text2);
+    void StateRiddleList();
+    void StateHighscore();
+    void StateLoadList();
+    void StateGameOver();
+    void StateCeremony();
+    void StateTutorialQuit();
+    void RiddleChecks();
+    void RiddleEnd();
+    void SaveConfirmation();
+    bool StartNewGame();
+    void CloseScreen(std::unique_ptr<COR_SCREEN>& screen);
+    COR_REQUESTER* OpenRequester(int kind, const char* line1, const char* line2, const char* b1, const char* b2);
+    void CloseRequester(COR_REQUESTER*& req);
+    int16_t RequesterResult(const COR_REQUESTER* req) const;
+
+    // ---- drawing (MainMapDraw.cpp) ----
+    bool LoadGraphics();
+    void ReleaseGraphics();
+    void DrawGameView();
+    void DrawTimeDisplay();
+    void DrawGoalDisplay();
+    void DrawScorePanel();
+    void DrawSetupHelp();
+    void DrawCeremony();
+    void ReleaseCeremony();
+    void DrawPointer();
+    void FollowFigure();
+    void DrawInterfaceSprite(int group, int frame, int x, int y);
+    void DrawSurfaceAt(OSGFX* s, int x, int y);
+
+    bool ok_ = false;
+    GLOBAL_CONTROL_BASE* control_;
+    GAME_DATA* data_;
+    int16_t state_ = STATE_MAIN_MENU;
+    std::unique_ptr<GAMEMAP> map_;
+    std::unique_ptr<GUI_CONTROL> gui_;
+    std::unique_ptr<HIGHSCORE_TABLE> highscores_;
+    std::unique_ptr<RIDDLES> riddles_;
+    std::unique_ptr<TUTORIAL> tutorial_;
+    std::unique_ptr<flow::ScreenHost> host_;
+
+    // screens of the states (one each while its state is active)
+    std::unique_ptr<COR_SCREEN> mainMenu_, options_, ingame_, loadList_, riddleList_, highscoreList_;
+    COR_REQUESTER* message_ = nullptr;    // the OK message of states 9 and 16, the save message
+    COR_REQUESTER* unsolvable_ = nullptr; // the unsolvable-riddle question
+    COR_REQUESTER* riddleEnd_ = nullptr;  // the riddle end
+    COR_REQUESTER* winner_ = nullptr;     // the winner requester
+    GUI_BUTTON* ingameButton_ = nullptr;  // the button bar (owned by the GUI)
+    GUI_BUTTON* ceremonyOk_ = nullptr;
+
+    // values of the game
+    bool timeLimit_ = true;
+    bool newHighscore_ = false;
+    bool highscoreDone_ = false;
+    uint32_t gameOverTime_ = 0;
+    bool savePending_ = false;
+    bool saveMessageOpen_ = false;
+    bool riddleCheckDone_ = false;
+    int currentRiddle_ = 1;
+    uint32_t lastKeyAction_ = 0;
+    bool haveKeyAction_ = false;
+    uint32_t musicDue_ = 0;
+    bool musicStarted_ = false;
+    uint32_t figuresDue_ = 0;
+    bool zoomEnabled_ = true;
+    int16_t lastFrameResult_ = 0;
+    int16_t mouseX_ = 400, mouseY_ = 300;
+
+    // drawing
+    OSGFX* offscreen_ = nullptr;
+    OSGFX* back_ = nullptr;
+    OSGFX* cursor1_ = nullptr;
+    OSGFX* cursor2_ = nullptr;
+    FCFLIB_GFX* arrows_ = nullptr;
+    FCFLIB_GFX* group100_ = nullptr;
+    FCFLIB_GFX* group101_ = nullptr;
+    std::unique_ptr<OSGFX_ANIM> clock_, hourglass_, sand_, stopAnim_, wand_;
+    float shownFraction_ = 0;
+    bool timeRan_ = false;
+    uint32_t lastDrawTime_ = 0;
+    bool arrowVisible_[12] = {true, true, true, true, true, true, true, true, true, true, true, true};
+    std::string tutorialPicturePath_;
+    OSGFX* tutorialPicture_ = nullptr;
+    // the ceremony
+    FCFLIB_GFX* ceremony_ = nullptr;
+    std::unique_ptr<OSGFX_ANIM> ceremonyFigure_[4];
+    std::unique_ptr<OSGFX_ANIM> ceremonyDeco_[2];
+    bool ceremonyRelease_ = false;
+    uint32_t ceremonyNextRestart_ = 0;
+};
+
+// The game screen while it runs (null otherwise); the input callback reaches it through this.
+extern MAINMAP* main_map;

@@ -1,0 +1,523 @@
+// The screen-state machine of the game screen: one pass of the active state.
+#include "App/GlobalControlBase.h"
+#include "Base/LogSys.h"
+#include "Base/Timer.h"
+#include "Flow/MainMap.h"
+#include "Flow/ScreenHost.h"
+#include "GameMap.h"
+#include "Gui/GuiObject.h"
+#include "Menu/ListScreens.h"
+#include "Menu/MenuMain.h"
+#include "Menu/MenuScreen.h"
+#include "Menu/Requesters.h"
+#include "Platform/Base/PlatBase.h"
+#include "PlayerConfig.h"
+#include "Res/TextInfoLoader.h"
+#include "Screen/Highscore.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+constexpr const char* kPlayerConfig = "data\\player.cfg";
+constexpr const char* kDefaultConfig = "data\\default.cfg";
+constexpr const char* kSaveDir = "SaveGame";
+
+enum { REQ_OK = 1, REQ_OKCANCEL = 2, REQ_WINNER = 3 };
+
+template <class T>
+T* As(const std::unique_ptr<COR_SCREEN>& s) {
+    return static_cast<T*>(s.get());
+}
+} // namespace
+
+void MAINMAP::CloseScreen(std::unique_ptr<COR_SCREEN>& screen) {
+    if (!screen) return;
+    screen->Destroy();
+    screen.reset();
+}
+
+COR_REQUESTER* MAINMAP::OpenRequester(int kind, const char* line1, const char* line2, const char* b1,
+                                      const char* b2) {
+    COR_REQUESTER* r = kind == REQ_OKCANCEL ? new COR_OKCANCEL_REQUESTER()
+                       : kind == REQ_WINNER ? static_cast<COR_REQUESTER*>(new COR_WINNER_REQUESTER())
+                                            : new COR_OK_REQUESTER();
+    r->Build();
+    if (r->GetTextLine(0) != nullptr) r->GetTextLine(0)->SetText(line1 != nullptr ? line1 : "");
+    if (r->GetTextLine(1) != nullptr) r->GetTextLine(1)->SetText(line2 != nullptr ? line2 : "");
+    if (b1 != nullptr) r->SetButtonText(b1);
+    if (b2 != nullptr) r->SetSecondButtonText(b2);
+    gui_->PushModal(r);
+    return r;
+}
+
+void MAINMAP::CloseRequester(COR_REQUESTER*& req) {
+    if (req == nullptr) return;
+    if (gui_ && gui_->modal == req) gui_->PopModal();
+    req = nullptr;
+}
+
+int16_t MAINMAP::RequesterResult(const COR_REQUESTER* req) const {
+    return req != nullptr ? req->GetResult() : 0;
+}
+
+void MAINMAP::RunState() {
+    switch (state_) {
+    case flow::STATE_MAIN_MENU:
+        StateMainMenu();
+        break;
+    case flow::STATE_GAME:
+        StateGame();
+        break;
+    case flow::STATE_LOAD_RIDDLE:
+        StateLoadRiddle();
+        break;
+    case flow::STATE_QUIT:
+        control_->PrgframeSetResult(2);
+        break;
+    case flow::STATE_SETUP:
+        StateSetup();
+        break;
+    case flow::STATE_INGAME_MENU:
+        StateIngameMenu();
+        break;
+    case flow::STATE_TOO_FEW_PLAYERS:
+        StateMessage(42, 43);
+        break;
+    case flow::STATE_EMPTY_NAME:
+        StateMessage(71, 72);
+        break;
+    case flow::STATE_RIDDLE_LIST:
+        StateRiddleList();
+        break;
+    case flow::STATE_CEREMONY:
+        StateCeremony();
+        break;
+    case flow::STATE_HIGHSCORE:
+        StateHighscore();
+        break;
+    case flow::STATE_LOAD_LIST:
+        StateLoadList();
+        break;
+    case flow::STATE_GAME_OVER:
+        StateGameOver();
+        break;
+    case flow::STATE_TUTORIAL_QUIT:
+        StateTutorialQuit();
+        break;
+    default:
+        break;
+    }
+}
+
+bool MAINMAP::StartNewGame() {
+    TextInfoLoader config;
+    const bool read = config.Load(kPlayerConfig) == 0;
+    const bool ok = read && map_->NewGame(0, *data_, &config);
+    if (!ok) LogError("Can't create random Map based on initialized tiles and loaded playerdata");
+    return ok;
+}
+
+void MAINMAP::StateMainMenu() {
+    if (ceremonyRelease_) ReleaseCeremony();
+    if (!mainMenu_) {
+        mainMenu_ = std::make_unique<COR_MENU_MAIN>();
+        if (!mainMenu_->Build()) LogError("MAINMAP: the main menu could not be built.");
+        return;
+    }
+    const int16_t result = mainMenu_->GetResult();
+    if (result == 0) return;
+    mainMenu_->ResetResult();
+    switch (result) {
+    case 1: // play with the stored players
+        if (map_->Iso() != nullptr) map_->Iso()->SetZoom(0);
+        data_->time_stamp = 0;
+        if (StartNewGame()) {
+            data_->ClearInputFlags();
+            ClearGameOverMarkers();
+            CloseScreen(mainMenu_);
+            state_ = flow::STATE_GAME;
+        }
+        ResetView();
+        break;
+    case 2:
+        CloseScreen(mainMenu_);
+        state_ = flow::STATE_SETUP;
+        break;
+    case 3:
+        if (map_->Iso() != nullptr) map_->Iso()->SetZoom(0);
+        data_->ClearInputFlags();
+        ClearGameOverMarkers();
+        state_ = flow::STATE_LOAD_LIST;
+        break;
+    case 4:
+        state_ = flow::STATE_RIDDLE_LIST;
+        break;
+    case 5:
+        CloseScreen(mainMenu_);
+        state_ = flow::STATE_HIGHSCORE;
+        break;
+    case 6:
+        RestartMusic(3);
+        musicDue_ = static_cast<uint32_t>(GameClock().Now()) + 72000;
+        if (map_->Iso() != nullptr) map_->Iso()->SetZoom(0);
+        data_->time_stamp = 0;
+        if (map_->NewTutorialGame(0, *data_)) {
+            data_->ClearInputFlags();
+            CloseScreen(mainMenu_);
+            state_ = flow::STATE_GAME;
+        } else {
+            LogInfo("Can't init tutorial map!");
+        }
+        ResetView();
+        host_->StartTutorial();
+        break;
+    case 7:
+        ShowButtonBar(false);
+        CloseScreen(mainMenu_);
+        state_ = flow::STATE_QUIT;
+        break;
+    default:
+        break;
+    }
+}
+
+void MAINMAP::StateGame() {
+    if (data_->paused) {
+        if (!map_->TimePaused()) {
+            data_->ClearInputFlags();
+            data_->time_stamp = static_cast<uint32_t>(GameClock().Now());
+        }
+    } else {
+        map_->Update(*data_);
+    }
+    if (map_->turn.state == TURN_GAME_OVER && !InRiddle() && !TutorialRuns()) {
+        state_ = flow::STATE_GAME_OVER;
+        return;
+    }
+    if (InRiddle()) {
+        RiddleChecks();
+        if (state_ != flow::STATE_GAME) return;
+        if (map_->turn.state == TURN_GAME_OVER) {
+            RiddleEnd();
+            if (state_ != flow::STATE_GAME) return;
+        }
+    }
+    ShowButtonBar(true);
+    SaveConfirmation();
+}
+
+void MAINMAP::RiddleChecks() {
+    if (unsolvable_ != nullptr) {
+        const int16_t r = RequesterResult(unsolvable_);
+        if (r == 1) {
+            CloseRequester(unsolvable_);
+            data_->paused = 0;
+            riddleCheckDone_ = false;
+            state_ = flow::STATE_LOAD_RIDDLE;
+        } else if (r == 2) {
+            CloseRequester(unsolvable_);
+            data_->paused = 0;
+            riddleCheckDone_ = false;
+            StopAllSounds();
+            state_ = flow::STATE_MAIN_MENU;
+        }
+        return;
+    }
+    if (!MovePhase()) {
+        riddleCheckDone_ = false;
+        return;
+    }
+    if (riddleCheckDone_ || map_->IsAnimationRunning()) return;
+    riddleCheckDone_ = true;
+    if (!host_->CurrentGoalReachable()) {
+        unsolvable_ = OpenRequester(REQ_OKCANCEL, MENU_Text(65), MENU_Text(66), MENU_Text(63), MENU_Text(64));
+        data_->paused = 1;
+    }
+}
+
+void MAINMAP::RiddleEnd() {
+    const int p = map_->GetCurrentPlayer();
+    const int points = p >= 0 ? map_->GetPoints(p) : 0;
+    const int next = host_->RiddleEndDecision(riddleEnd_, points, currentRiddle_);
+    if (next >= 0) state_ = static_cast<int16_t>(next);
+}
+
+void MAINMAP::SaveConfirmation() {
+    if (saveMessageOpen_) {
+        if (RequesterResult(message_) != 0) {
+            CloseRequester(message_);
+            saveMessageOpen_ = false;
+            savePending_ = false;
+            data_->paused = 0;
+        }
+        return;
+    }
+    if (!savePending_ || data_->save_requested) return;
+    if (map_->LastSaveOk()) {
+        message_ = OpenRequester(REQ_OK, MENU_Text(87), data_->save_name, MENU_Text(59), nullptr);
+        saveMessageOpen_ = true;
+        data_->paused = 1;
+    } else {
+        // A failed save tells the player; the game goes on unchanged.
+        message_ = OpenRequester(REQ_OK, MENU_Text(88)[0] ? MENU_Text(88) : "The game could not be saved.",
+                                 data_->save_name, MENU_Text(59), nullptr);
+        saveMessageOpen_ = true;
+        data_->paused = 1;
+    }
+}
+
+void MAINMAP::StateLoadRiddle() {
+    if (map_->Iso() != nullptr) map_->Iso()->SetZoom(0);
+    char name[64];
+    std::snprintf(data_->save_dir, sizeof data_->save_dir, "%s", "data\\riddles");
+    std::snprintf(name, sizeof name, "rid%04d.dle", currentRiddle_);
+    std::snprintf(data_->save_name, sizeof data_->save_name, "%s", name);
+    const bool ok = map_->LoadGame(*data_, false, false);
+    std::snprintf(data_->save_dir, sizeof data_->save_dir, "%s", kSaveDir);
+    std::snprintf(data_->save_name, sizeof data_->save_name, "%s", "corvellan.sav");
+    ResetView();
+    if (ok) {
+        CloseScreen(mainMenu_);
+        riddleCheckDone_ = false;
+        state_ = flow::STATE_GAME;
+        return;
+    }
+    // A riddle that cannot be loaded would keep the player here forever: say so and go back to
+    // the list.
+    LogError("Can't load riddle from file %s\\%s", "data\\riddles", name);
+    message_ = OpenRequester(REQ_OK, MENU_Text(13), name, MENU_Text(59), nullptr);
+    state_ = flow::STATE_RIDDLE_LIST;
+}
+
+void MAINMAP::StateSetup() {
+    if (!options_) {
+        CloseScreen(mainMenu_);
+        auto menu = std::make_unique<COR_MENU_OPTIONS>();
+        menu->Build();
+        TextInfoLoader defaults;
+        if (defaults.Load(kDefaultConfig) == 0) {
+            menu->FillFromDefaults(defaults);
+            timeLimit_ = menu->TimeLimit();
+        }
+        menu->SetTimeLimit(timeLimit_);
+        options_ = std::move(menu);
+        return;
+    }
+    auto* menu = As<COR_MENU_OPTIONS>(options_);
+    const int16_t result = menu->GetResult();
+    if (result == 0) return;
+    menu->ResetResult();
+    if (result == MENU_OPTIONS_START) {
+        const int empty = menu->EmptyNameRow();
+        if (empty >= 0) {
+            menu->FocusName(empty);
+            state_ = flow::STATE_EMPTY_NAME;
+            return;
+        }
+        if (menu->ActivePlayers() < 2) {
+            state_ = flow::STATE_TOO_FEW_PLAYERS;
+            return;
+        }
+        PLAYER_SLOT_SETTING slots[MAX_PLAYERS];
+        menu->GetPlayerSlots(slots);
+        if (!WritePlayerConfig(kPlayerConfig, slots, timeLimit_)) {
+            LogError("MAINMAP: cannot write %s.", kPlayerConfig);
+        }
+        if (StartNewGame()) {
+            ResetView();
+            data_->ClearInputFlags();
+            ClearGameOverMarkers();
+            CloseScreen(options_);
+            state_ = flow::STATE_GAME;
+        }
+    } else if (result == MENU_OPTIONS_BACK) {
+        ShowButtonBar(false);
+        CloseScreen(options_);
+        state_ = flow::STATE_MAIN_MENU;
+    } else if (result == MENU_OPTIONS_TIMELIMIT) {
+        timeLimit_ = !timeLimit_;
+        menu->SetTimeLimit(timeLimit_);
+    }
+}
+
+void MAINMAP::StateIngameMenu() {
+    if (!ingame_) {
+        auto req = std::make_unique<COR_INGAME_REQUESTER>();
+        req->Build();
+        if (InRiddle()) req->DisableSecondButton();
+        ingame_ = std::move(req);
+        data_->paused = 1;
+        return;
+    }
+    data_->paused = 1;
+    ShowButtonBar(false);
+    const int16_t result = ingame_->GetResult();
+    if (result == 0) return;
+    CloseScreen(ingame_);
+    data_->paused = 0;
+    if (result == 1) {
+        ShowButtonBar(true);
+        state_ = flow::STATE_GAME;
+    } else if (result == 2) {
+        if (flow::ChooseSaveName(*map_, data_->save_name, sizeof data_->save_name)) {
+            data_->save_requested = 1;
+            savePending_ = true;
+        }
+        ShowButtonBar(true);
+        state_ = flow::STATE_GAME;
+    } else if (result == 3) {
+        state_ = flow::STATE_MAIN_MENU;
+        StopAllSounds();
+    }
+}
+
+void MAINMAP::StateMessage(int text1, int text2) {
+    if (message_ == nullptr) {
+        message_ = OpenRequester(REQ_OK, MENU_Text(text1), MENU_Text(text2), MENU_Text(41), nullptr);
+        return;
+    }
+    if (RequesterResult(message_) != 0) {
+        CloseRequester(message_);
+        state_ = flow::STATE_SETUP;
+    }
+}
+
+void MAINMAP::StateRiddleList() {
+    if (message_ != nullptr) { // a riddle that failed to load was reported
+        if (RequesterResult(message_) != 0) CloseRequester(message_);
+        return;
+    }
+    if (!riddleList_) {
+        auto list = std::make_unique<COR_RIDDLE_LIST>();
+        list->Build();
+        host_->FillRiddleList(list.get());
+        riddleList_ = std::move(list);
+        return;
+    }
+    auto* list = As<COR_RIDDLE_LIST>(riddleList_);
+    const int16_t result = list->GetResult();
+    if (result == 0) return;
+    list->ResetResult();
+    if (result == 1) {
+        const int16_t selected = list->Selected();
+        if (selected < 0) return; // nothing chosen: OK means nothing
+        currentRiddle_ = selected + 1;
+        CloseScreen(riddleList_);
+        CloseScreen(mainMenu_);
+        state_ = flow::STATE_LOAD_RIDDLE;
+    } else if (result == 2) {
+        CloseScreen(riddleList_);
+        if (mainMenu_) mainMenu_->ResetResult();
+        state_ = flow::STATE_MAIN_MENU;
+    }
+}
+
+void MAINMAP::StateHighscore() {
+    if (ceremonyRelease_) ReleaseCeremony();
+    if (!highscoreList_) {
+        auto list = std::make_unique<COR_HIGHSCORE>();
+        list->Build();
+        for (int i = 0; i < 10 && i < highscores_->Count(); ++i) {
+            const HIGHSCORE_ENTRY* e = highscores_->Entry(i);
+            if (e == nullptr) break;
+            list->SetName(i, e->name);
+            list->SetSecondValue(i, e->score);
+            list->SetThirdValue(i, e->place);
+        }
+        highscoreList_ = std::move(list);
+        return;
+    }
+    if (highscoreList_->GetResult() == 1) {
+        CloseScreen(highscoreList_);
+        state_ = flow::STATE_MAIN_MENU;
+    }
+}
+
+void MAINMAP::StateLoadList() {
+    if (message_ != nullptr) {
+        if (RequesterResult(message_) != 0) {
+            CloseRequester(message_);
+            CloseScreen(loadList_);
+            state_ = flow::STATE_MAIN_MENU;
+        }
+        return;
+    }
+    if (!loadList_) {
+        auto list = std::make_unique<COR_LOADGAME>();
+        list->Build();
+        const auto names = plat::ListDirEntries(kSaveDir, "*.sav");
+        int shown = 0;
+        for (const auto& entry : names) {
+            if (entry.name.empty() || entry.name[0] == '.') continue;
+            if (list->GetList() != nullptr) list->GetList()->AddItem(entry.name.c_str());
+            ++shown;
+        }
+        if (shown == 0) LogError("MAINMAP:: no savegames to load!");
+        loadList_ = std::move(list);
+        return;
+    }
+    auto* list = As<COR_LOADGAME>(loadList_);
+    const int16_t result = list->GetResult();
+    if (result == 0) return;
+    list->ResetResult();
+    if (result == 1) {
+        const int16_t selected = list->Selected();
+        const char* name = list->GetItem(selected);
+        if (selected < 0 || name == nullptr) return; // nothing chosen: OK means nothing
+        const std::string chosen = name;
+        std::snprintf(data_->save_dir, sizeof data_->save_dir, "%s", kSaveDir);
+        if (LoadSavedGame(chosen.c_str(), false)) {
+            CloseScreen(loadList_);
+            CloseScreen(mainMenu_);
+            ClearGameOverMarkers();
+            state_ = flow::STATE_GAME;
+        } else {
+            // A damaged file is refused with a message; the menu stays.
+            message_ = OpenRequester(REQ_OK, MENU_Text(89)[0] ? MENU_Text(89) : "This saved game cannot be loaded.",
+                                     chosen.c_str(), MENU_Text(59), nullptr);
+        }
+    } else if (result == 2) {
+        CloseScreen(loadList_);
+        if (mainMenu_) mainMenu_->ResetResult();
+        state_ = flow::STATE_MAIN_MENU;
+    }
+}
+
+void MAINMAP::StateGameOver() {
+    if (winner_ != nullptr) {
+        if (RequesterResult(winner_) != 0) {
+            CloseRequester(winner_);
+            state_ = flow::STATE_CEREMONY;
+        }
+        return;
+    }
+    if (gameOverTime_ == 0) gameOverTime_ = static_cast<uint32_t>(GameClock().Now()) | 1u;
+    const int w = map_->GetLeader();
+    if (!highscoreDone_) {
+        highscoreDone_ = true;
+        newHighscore_ = false;
+        if (!TutorialRuns() && w >= 0 && w < map_->GetPlayerCount()) {
+            newHighscore_ = highscores_->EnterWinner(map_->players[w].name, map_->players[w].isAI != 0,
+                                                     map_->GetPoints(w), map_->GetFinishRank(w) + 1);
+        }
+    }
+    if (newHighscore_ && w >= 0) {
+        winner_ = OpenRequester(REQ_WINNER, map_->players[w].name, MENU_Text(82), MENU_Text(41), nullptr);
+        return;
+    }
+    state_ = flow::STATE_CEREMONY;
+}
+
+void MAINMAP::StateCeremony() {
+    // The ceremony draws itself (MainMapDraw.cpp); its button ends it.
+    if (ceremonyOk_ != nullptr && ceremonyOk_->GetLastClickValueAndReset() != 0) {
+        ceremonyRelease_ = true;
+        state_ = newHighscore_ ? flow::STATE_HIGHSCORE : flow::STATE_MAIN_MENU;
+    }
+}
+
+void MAINMAP::StateTutorialQuit() {
+    const int next = host_->TutorialQuitDecision();
+    if (next >= 0) state_ = static_cast<int16_t>(next);
+}

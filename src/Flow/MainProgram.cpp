@@ -1,0 +1,51 @@
+#include "Flow/MainProgram.h"
+
+#include "App/App.h"
+#include "App/GlobalControlBase.h"
+#include "App/LogoProgram.h"
+#include "Base/LogSys.h"
+#include "Flow/MainMap.h"
+#include "GameData.h"
+
+#include <memory>
+
+
+
+namespace {
+PresentationFactory g_factory;
+} // namespace
+
+void SetPresentationFactory(PresentationFactory factory) {
+    g_factory = std::move(factory);
+}
+
+int16_t MainProgram(GLOBAL_CONTROL_BASE* control) {
+    auto data = std::make_unique<GAME_DATA>();
+    gameData = data.get();
+    // sounds, texts, the save directory, the logo and the version line
+    if (LogoProgramBegin(control) != 0) {
+        LogoProgramEnd(control);
+        gameData = nullptr;
+        return -1;
+    }
+    LogInfo("MainPrg: initializing MAINMAP...");
+    corv::Presentation presentation = g_factory ? g_factory() : corv::Presentation{};
+    auto screen = std::make_unique<MAINMAP>(control, data.get(), std::move(presentation));
+    data->main_screen = screen.get();
+    int16_t result = 0;
+    if (!screen->IsOk()) {
+        LogError("MainProgram: MAINMAP IsOK failed.");
+        result = -1;
+    } else if (!screen->InitLevel("dummy")) {
+        LogError("MainProgram: MAINMAP InitLevel failed.");
+        result = -1;
+    } else {
+        screen->Run();
+    }
+    LogInfo("MainPrg: removing MAINMAP...");
+    screen.reset();
+    data->main_screen = nullptr;
+    LogoProgramEnd(control);
+    gameData = nullptr;
+    return result;
+}
