@@ -3,7 +3,7 @@
 #include "GameMap.h"
 
 std::unique_ptr<GAMEMAP> MakePuzzleGameMap() {
-    auto map = std::make_unique<GAMEMAP>();
+    auto map = std::make_unique<GAMEMAP>(corv::MakeHeadlessPresentation());
     if (!map->IsOk()) return nullptr;
     return map;
 }

@@ -8,6 +8,7 @@
 #include "Ai/Graph.h"
 #include "Base/BlMem.h"
 #include "Base/LogSys.h"
+#include "Base/SafeFile.h"
 #include "Font/Text/TextLib.h"
 #include "GameMap.h"
 #include "Res/TextInfoLoader.h"
@@ -21,8 +22,8 @@ bool SaveSafely(const TextInfoLoader& til, const char* path) {
     uint32_t length = 0;
     char* text = til.BuildText(&length);
     if (!text) return false;
-    const bool ok = savegame::WriteFileSafely("RIDDLES::WriteProgress", path,
-                                              reinterpret_cast<const uint8_t*>(text), length);
+    const bool ok =
+        WriteFileSafely("RIDDLES::WriteProgress", path, reinterpret_cast<const uint8_t*>(text), length);
     FreeMem(text);
     return ok;
 }

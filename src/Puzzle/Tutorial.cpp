@@ -13,6 +13,13 @@
 
 namespace {
 
+// Whether the figure's sprite is walking (its sprite is definition 50 + figure id).
+bool FigureWalks(const GAMEMAP& map, int figure) {
+    const corv::SPRITEBASE* s =
+        map.Sprites() ? map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + figure) : nullptr;
+    return s != nullptr && s->IsWalking();
+}
+
 constexpr uint32_t kBlinkPhaseMs = 500;
 constexpr int kArrowFields[INSERT_SLOT_COUNT] = {2, 4, 6, 26, 44, 62, 74, 76, 78, 18, 36, 54};
 
@@ -188,7 +195,7 @@ void TUTORIAL::RunAction(TUTORIAL_ACTION& a, GAMEMAP& map, GAME_DATA& gd, TUTORI
         if (a.pressContinue) gd.continue_pressed = 1;
     }
     if (a.waitTurn && !(map.turn.state == TURN_START && !map.IsAnimationRunning() &&
-                        !map.Sprites()->IsFigureWalking(map.GetCurrentPlayerId())))
+                        !FigureWalks(map, map.GetCurrentPlayerId())))
         waiting = true;
     if (first) {
         if (a.stackX != 0 || a.stackY != 0) map.MoveStackTileTo(a.stackX + a.stackY * BOARD_WIDTH);
