@@ -15,6 +15,8 @@
 #include "Input/KeyTables.h"
 #include "Menu/MenuScreen.h"
 #include "Menu/Requesters.h"
+#include "Puzzle/Riddles.h"
+#include "Puzzle/Tutorial.h"
 #include "Screen/Highscore.h"
 #include "Sound/QuiSnd.h"
 
@@ -78,8 +80,6 @@ MAINMAP::~MAINMAP() {
     ReleaseCeremony();
     ReleaseGraphics();
     CloseRequester(message_);
-    CloseRequester(unsolvable_);
-    CloseRequester(riddleEnd_);
     CloseRequester(winner_);
     mainMenu_.reset();
     options_.reset();
@@ -353,7 +353,7 @@ void MAINMAP::Escape() {
     c.tutorialRuns = TutorialRuns();
     c.computerThinks = ComputerThinks();
     c.paused = data_->paused != 0;
-    c.blockingMessageOpen = unsolvable_ != nullptr || message_ != nullptr;
+    c.blockingMessageOpen = host_->IsOpen(REQ_RIDDLE_UNSOLVABLE) || message_ != nullptr;
     c.riddleListOpen = riddleList_ != nullptr;
     c.loadListOpen = loadList_ != nullptr;
     c.highscoreListOpen = highscoreList_ != nullptr;

@@ -107,8 +107,6 @@ private:
     void StateGameOver();
     void StateCeremony();
     void StateTutorialQuit();
-    void RiddleChecks();
-    void RiddleEnd();
     void SaveConfirmation();
     bool StartNewGame();
     void CloseScreen(std::unique_ptr<COR_SCREEN>& screen);
@@ -138,15 +136,11 @@ private:
     std::unique_ptr<GAMEMAP> map_;
     std::unique_ptr<GUI_CONTROL> gui_;
     std::unique_ptr<HIGHSCORE_TABLE> highscores_;
-    std::unique_ptr<RIDDLES> riddles_;
-    std::unique_ptr<TUTORIAL> tutorial_;
     std::unique_ptr<flow::ScreenHost> host_;
 
     // screens of the states (one each while its state is active)
     std::unique_ptr<COR_SCREEN> mainMenu_, options_, ingame_, loadList_, riddleList_, highscoreList_;
     COR_REQUESTER* message_ = nullptr;    // the OK message of states 9 and 16, the save message
-    COR_REQUESTER* unsolvable_ = nullptr; // the unsolvable-riddle question
-    COR_REQUESTER* riddleEnd_ = nullptr;  // the riddle end
     COR_REQUESTER* winner_ = nullptr;     // the winner requester
     GUI_BUTTON* ingameButton_ = nullptr;  // the button bar (owned by the GUI)
     GUI_BUTTON* ceremonyOk_ = nullptr;
@@ -158,8 +152,6 @@ private:
     uint32_t gameOverTime_ = 0;
     bool savePending_ = false;
     bool saveMessageOpen_ = false;
-    bool riddleCheckDone_ = false;
-    int currentRiddle_ = 1;
     uint32_t lastKeyAction_ = 0;
     bool haveKeyAction_ = false;
     uint32_t musicDue_ = 0;
@@ -182,8 +174,6 @@ private:
     bool timeRan_ = false;
     uint32_t lastDrawTime_ = 0;
     bool arrowVisible_[12] = {true, true, true, true, true, true, true, true, true, true, true, true};
-    std::string tutorialPicturePath_;
-    OSGFX* tutorialPicture_ = nullptr;
     // the ceremony
     FCFLIB_GFX* ceremony_ = nullptr;
     std::unique_ptr<OSGFX_ANIM> ceremonyFigure_[4];

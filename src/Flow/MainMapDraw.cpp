@@ -17,6 +17,7 @@
 #include "Gui/GuiObject.h"
 #include "Menu/MenuMain.h"
 #include "Menu/MenuScreen.h"
+#include "Puzzle/Riddles.h"
 #include "Sound/QuiSnd.h"
 
 #include <cstdio>
@@ -93,8 +94,6 @@ void MAINMAP::ReleaseGraphics() {
     sand_.reset();
     stopAnim_.reset();
     wand_.reset();
-    delete tutorialPicture_;
-    tutorialPicture_ = nullptr;
 }
 
 void MAINMAP::DrawSurfaceAt(OSGFX* s, int x, int y) {
@@ -259,7 +258,7 @@ void MAINMAP::DrawScorePanel() {
         DrawInterfaceSprite(100, 0, 10, 19);
         if (font != nullptr) {
             char text[96];
-            std::snprintf(text, sizeof text, "%s %d", MENU_Text(4), currentRiddle_);
+            std::snprintf(text, sizeof text, "%s %d", MENU_Text(4), host_->Riddles().Current());
             font->DrawText(offscreen_, 50, 27, ink, 0, text, 0);
         }
         return;

@@ -13,6 +13,8 @@
 #include "Platform/Base/PlatBase.h"
 #include "PlayerConfig.h"
 #include "Res/TextInfoLoader.h"
+#include "Puzzle/Riddles.h"
+#include "Puzzle/Tutorial.h"
 #include "Screen/Highscore.h"
 
 #include <cstdio>
@@ -191,56 +193,28 @@ void MAINMAP::StateGame() {
     } else {
         map_->Update(*data_);
     }
+    if (TutorialRuns()) {
+        const int next = host_->Tutorial().FailurePass(*host_, *host_);
+        if (next != SCREEN_GAME) {
+            state_ = static_cast<int16_t>(next);
+            return;
+        }
+    }
     if (map_->turn.state == TURN_GAME_OVER && !InRiddle() && !TutorialRuns()) {
         state_ = flow::STATE_GAME_OVER;
         return;
     }
     if (InRiddle()) {
-        RiddleChecks();
-        if (state_ != flow::STATE_GAME) return;
-        if (map_->turn.state == TURN_GAME_OVER) {
-            RiddleEnd();
-            if (state_ != flow::STATE_GAME) return;
+        bool stopSounds = false;
+        const int next = host_->Riddles().GamePass(*map_, *data_, *host_, &stopSounds);
+        if (stopSounds) StopAllSounds();
+        if (next != SCREEN_GAME) {
+            state_ = static_cast<int16_t>(next);
+            return;
         }
     }
     ShowButtonBar(true);
     SaveConfirmation();
-}
-
-void MAINMAP::RiddleChecks() {
-    if (unsolvable_ != nullptr) {
-        const int16_t r = RequesterResult(unsolvable_);
-        if (r == 1) {
-            CloseRequester(unsolvable_);
-            data_->paused = 0;
-            riddleCheckDone_ = false;
-            state_ = flow::STATE_LOAD_RIDDLE;
-        } else if (r == 2) {
-            CloseRequester(unsolvable_);
-            data_->paused = 0;
-            riddleCheckDone_ = false;
-            StopAllSounds();
-            state_ = flow::STATE_MAIN_MENU;
-        }
-        return;
-    }
-    if (!MovePhase()) {
-        riddleCheckDone_ = false;
-        return;
-    }
-    if (riddleCheckDone_ || map_->IsAnimationRunning()) return;
-    riddleCheckDone_ = true;
-    if (!host_->CurrentGoalReachable()) {
-        unsolvable_ = OpenRequester(REQ_OKCANCEL, MENU_Text(65), MENU_Text(66), MENU_Text(63), MENU_Text(64));
-        data_->paused = 1;
-    }
-}
-
-void MAINMAP::RiddleEnd() {
-    const int p = map_->GetCurrentPlayer();
-    const int points = p >= 0 ? map_->GetPoints(p) : 0;
-    const int next = host_->RiddleEndDecision(riddleEnd_, points, currentRiddle_);
-    if (next >= 0) state_ = static_cast<int16_t>(next);
 }
 
 void MAINMAP::SaveConfirmation() {
@@ -269,25 +243,13 @@ void MAINMAP::SaveConfirmation() {
 
 void MAINMAP::StateLoadRiddle() {
     if (map_->Iso() != nullptr) map_->Iso()->SetZoom(0);
-    char name[64];
-    std::snprintf(data_->save_dir, sizeof data_->save_dir, "%s", "data\\riddles");
-    std::snprintf(name, sizeof name, "rid%04d.dle", currentRiddle_);
-    std::snprintf(data_->save_name, sizeof data_->save_name, "%s", name);
-    const bool ok = map_->LoadGame(*data_, false, false);
-    std::snprintf(data_->save_dir, sizeof data_->save_dir, "%s", kSaveDir);
-    std::snprintf(data_->save_name, sizeof data_->save_name, "%s", "corvellan.sav");
-    ResetView();
-    if (ok) {
+    const int next = host_->Riddles().LoadPass(*map_, *data_, *host_);
+    if (next == SCREEN_GAME) {
+        ResetView();
         CloseScreen(mainMenu_);
-        riddleCheckDone_ = false;
-        state_ = flow::STATE_GAME;
-        return;
+        CloseScreen(riddleList_);
     }
-    // A riddle that cannot be loaded would keep the player here forever: say so and go back to
-    // the list.
-    LogError("Can't load riddle from file %s\\%s", "data\\riddles", name);
-    message_ = OpenRequester(REQ_OK, MENU_Text(13), name, MENU_Text(59), nullptr);
-    state_ = flow::STATE_RIDDLE_LIST;
+    state_ = static_cast<int16_t>(next);
 }
 
 void MAINMAP::StateSetup() {
@@ -384,10 +346,6 @@ void MAINMAP::StateMessage(int text1, int text2) {
 }
 
 void MAINMAP::StateRiddleList() {
-    if (message_ != nullptr) { // a riddle that failed to load was reported
-        if (RequesterResult(message_) != 0) CloseRequester(message_);
-        return;
-    }
     if (!riddleList_) {
         auto list = std::make_unique<COR_RIDDLE_LIST>();
         list->Build();
@@ -400,9 +358,8 @@ void MAINMAP::StateRiddleList() {
     if (result == 0) return;
     list->ResetResult();
     if (result == 1) {
-        const int16_t selected = list->Selected();
-        if (selected < 0) return; // nothing chosen: OK means nothing
-        currentRiddle_ = selected + 1;
+        // nothing chosen (or an empty list): OK means nothing
+        if (!host_->Riddles().ChooseLine(list->Selected())) return;
         CloseScreen(riddleList_);
         CloseScreen(mainMenu_);
         state_ = flow::STATE_LOAD_RIDDLE;
@@ -510,14 +467,11 @@ void MAINMAP::StateGameOver() {
 }
 
 void MAINMAP::StateCeremony() {
-    // The ceremony draws itself (MainMapDraw.cpp); its button ends it.
-    if (ceremonyOk_ != nullptr && ceremonyOk_->GetLastClickValueAndReset() != 0) {
-        ceremonyRelease_ = true;
-        state_ = newHighscore_ ? flow::STATE_HIGHSCORE : flow::STATE_MAIN_MENU;
-    }
+    // The ceremony draws itself (MainMapDraw.cpp); its button and Escape end it.
 }
 
 void MAINMAP::StateTutorialQuit() {
-    const int next = host_->TutorialQuitDecision();
-    if (next >= 0) state_ = static_cast<int16_t>(next);
+    const int next = host_->Tutorial().QuitRequesterPass(*host_, *host_);
+    if (next == SCREEN_MAIN_MENU) StopAllSounds();
+    state_ = static_cast<int16_t>(next);
 }

@@ -1,0 +1,424 @@
+#include "Flow/ScreenHost.h"
+
+#include "App/App.h"
+#include "App/GlobalControlBase.h"
+#include "Base/BlMem.h"
+#include "Base/LogSys.h"
+#include "Base/Timer.h"
+#include "Flow/FlowRules.h"
+#include "Flow/MainMap.h"
+#include "GameMap.h"
+#include "Gfx/GfxSys.h"
+#include "Gfx/Osgfx.h"
+#include "Grob/Grob.h"
+#include "Gui/GuiControls.h"
+#include "Gui/GuiObject.h"
+#include "Gui/GuiStyle.h"
+#include "Input/DxInput.h"
+#include "Input/InputEvent.h"
+#include "Menu/ListScreens.h"
+#include "Menu/MenuScreen.h"
+#include "Menu/Requesters.h"
+#include "Puzzle/Riddles.h"
+#include "Puzzle/Tutorial.h"
+#include "Sound/CdAudio.h"
+#include "Sound/QuiSnd.h"
+#include "Sound/Soma.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace flow {
+
+namespace {
+constexpr const char* kNarration = "data\\snd\\tutorial.bcf";
+constexpr int16_t kIngameClick = 100;
+constexpr int16_t kCeremonyClick = 101;
+constexpr uint32_t kBlinkOn = 250, kBlinkOff = 250;
+
+std::vector<SOMA_SAMPLE*>& Narrations() {
+    static std::vector<SOMA_SAMPLE*> playing;
+    return playing;
+}
+} // namespace
+
+ScreenHost::ScreenHost(MAINMAP* screen) : screen_(screen) {}
+
+ScreenHost::~ScreenHost() {
+    for (COR_REQUESTER*& r : requesters_)
+        if (r != nullptr && screen_->gui_ && screen_->gui_->modal == r) screen_->gui_->PopModal();
+    delete picture_;
+    delete ingameButtonGfx_;
+}
+
+// ---- riddles and tutorial ----------------------------------------------------------------------
+
+void ScreenHost::CreatePuzzles() {
+    riddles_ = std::make_unique<RIDDLES>();
+    riddles_->Init();
+    tutorial_ = std::make_unique<TUTORIAL>();
+    tutorial_->Build();
+}
+
+bool ScreenHost::TutorialRuns() const {
+    return tutorial_ && tutorial_->Active();
+}
+
+bool ScreenHost::TutorialSwallows(const IOEVE& event) {
+    return !tutorial_->FilterInput(event, *screen_->map_, *screen_->data_);
+}
+
+void ScreenHost::AdvanceTutorial() {
+    if (TutorialRuns() && !tutorial_->Suspended()) tutorial_->Advance(*screen_->map_, *screen_->data_, *this);
+}
+
+void ScreenHost::StartTutorial() {
+    tutorial_->Start();
+}
+
+void ScreenHost::FillRiddleList(COR_RIDDLE_LIST* list) {
+    if (list == nullptr || list->GetList() == nullptr) return;
+    for (const std::string& line : riddles_->ListLines())
+        list->GetList()->AddItem(line.c_str());
+}
+
+void ScreenHost::DrawTutorialPicture(OSGFX* target) {
+    if (picture_ != nullptr && target != nullptr) picture_->Copy(target, OSGFX_COPY_TRANSPARENT);
+}
+
+bool ScreenHost::AnyRequesterOpen() const {
+    return std::any_of(std::begin(requesters_), std::end(requesters_), [](const COR_REQUESTER* r) { return r; });
+}
+
+// ---- PUZZLE_REQUESTERS -------------------------------------------------------------------------
+
+void ScreenHost::Open(PUZZLE_REQUESTER which, const char* line1, const char* line2, const char* okText,
+                      const char* cancelText) {
+    if (which < 0 || which >= REQ_COUNT) return;
+    Close(which);
+    requesters_[which] = screen_->OpenRequester(cancelText != nullptr ? 2 : 1, line1, line2, okText, cancelText);
+}
+
+bool ScreenHost::IsOpen(PUZZLE_REQUESTER which) const {
+    return which >= 0 && which < REQ_COUNT && requesters_[which] != nullptr;
+}
+
+REQ_ANSWER ScreenHost::Answer(PUZZLE_REQUESTER which) const {
+    if (!IsOpen(which)) return REQ_ANSWER::NONE;
+    const int16_t r = requesters_[which]->GetResult();
+    return r == 1 ? REQ_ANSWER::OK : r == 2 ? REQ_ANSWER::CANCEL : REQ_ANSWER::NONE;
+}
+
+void ScreenHost::Close(PUZZLE_REQUESTER which) {
+    if (!IsOpen(which)) return;
+    screen_->CloseRequester(requesters_[which]);
+}
+
+// ---- TUTORIAL_HOST -----------------------------------------------------------------------------
+
+bool ScreenHost::ShowPicture(const char* path) {
+    if (path == nullptr || *path == '\0') {
+        delete picture_;
+        picture_ = nullptr;
+        picturePath_.clear();
+        return true;
+    }
+    if (picture_ != nullptr && picturePath_ == path) return true;
+    delete picture_;
+    picture_ = nullptr;
+    picturePath_.clear();
+    if (gfxsys == nullptr) return false;
+    OSGFX* s = gfxsys->CreateOSGFX();
+    if (s == nullptr || OSGFX_LoadGRO(s, path, 0) != 0) {
+        delete s;
+        return false;
+    }
+    picture_ = s;
+    picturePath_ = path;
+    return true;
+}
+
+void ScreenHost::BlinkField(int column, int row, uint32_t ms) {
+    GAMEMAP& map = *screen_->map_;
+    if (map.Iso() == nullptr || map.Sprites() == nullptr) return;
+    corv::ISOFIELD* field = map.Iso()->GetField(column, row);
+    if (field == nullptr) return;
+    for (corv::ISOOBJECT* o = field->objects; o != nullptr; o = o->next)
+        if (o->user != nullptr)
+            map.Sprites()->SetBlink(o->user->InstanceId(), true, static_cast<int32_t>(ms), kBlinkOn, kBlinkOff);
+}
+
+void ScreenHost::BlinkSprite(int spriteId, uint32_t ms) {
+    GAMEMAP& map = *screen_->map_;
+    if (map.Sprites() != nullptr)
+        map.Sprites()->SetBlinkByDefID(spriteId, true, static_cast<int32_t>(ms), kBlinkOn, kBlinkOff);
+}
+
+void ScreenHost::SetArrowVisible(int arrow, bool visible) {
+    if (arrow >= 0 && arrow < 12) screen_->arrowVisible_[arrow] = visible;
+}
+
+void ScreenHost::SetGoalDisplayVisible(bool visible) {
+    goalDisplay_ = visible;
+}
+
+uint32_t ScreenHost::PlayNarration(int entry) {
+    QUISND* snd = screen_->control_->gsnd;
+    if (snd == nullptr || !snd->Ready()) return 0;
+    SOMA_SAMPLE* s = snd->PlayOneShotFX(kNarration, entry, 0, false);
+    if (s == nullptr) return 0;
+    Narrations().push_back(s);
+    return static_cast<uint32_t>(Narrations().size());
+}
+
+bool ScreenHost::IsNarrationPlaying(uint32_t handle) const {
+    QUISND* snd = screen_->control_->gsnd;
+    if (handle == 0 || handle > Narrations().size() || snd == nullptr || snd->Manager() == nullptr) return false;
+    SOMA_SAMPLE* s = Narrations()[handle - 1];
+    return s != nullptr && snd->Manager()->IsPlaying(s);
+}
+
+void ScreenHost::StopNarration(uint32_t handle) {
+    QUISND* snd = screen_->control_->gsnd;
+    if (!IsNarrationPlaying(handle)) return;
+    snd->StopSample(Narrations()[handle - 1]);
+    Narrations()[handle - 1] = nullptr;
+}
+
+void ScreenHost::MovePointer(int x, int y) {
+    if (dx_input != nullptr) dx_input->SetMousePosition(x, y);
+    screen_->mouseX_ = static_cast<int16_t>(x);
+    screen_->mouseY_ = static_cast<int16_t>(y);
+    screen_->data_->mouse_x = screen_->mouseX_;
+    screen_->data_->mouse_y = screen_->mouseY_;
+}
+
+void ScreenHost::PushEvent(const IOEVE& event) {
+    IOEVE* copy = NewEvent();
+    if (copy == nullptr) return;
+    *copy = event;
+    if (QueuePush(screen_->control_->readeve, copy, IOEVE_PUSH_SIZE) != 0) FreeMem(copy);
+}
+
+bool ScreenHost::LoadPosition(const char* path) {
+    return screen_->LoadSavedGame(path, true);
+}
+
+// ---- the board ---------------------------------------------------------------------------------
+
+void ScreenHost::RefreshFigures() {
+    GAMEMAP& map = *screen_->map_;
+    corv::SPRITELIB* sprites = map.Sprites();
+    if (sprites == nullptr || map.Iso() == nullptr) return;
+    for (int figure = 0; figure < 4; ++figure) {
+        corv::SPRITEBASE* s = sprites->FindInstanceByDefID(SPRITE_FIGURE_BASE + figure);
+        if (s != nullptr) s->Data().visible = true;
+    }
+    if (map.Iso()->GetZoom() != 0) return;
+    corv::SPRITEBASE* current = sprites->FindInstanceByDefID(SPRITE_FIGURE_BASE + map.GetCurrentPlayerId());
+    if (current != nullptr) map.Iso()->HideOtherFigures(current);
+}
+
+void ScreenHost::BlinkStackTile() {
+    GAMEMAP& map = *screen_->map_;
+    const int field = map.GetStackField();
+    if (field >= 0) BlinkField(field % 9, field / 9, 1000);
+}
+
+void ScreenHost::BlinkCurrentGoal() {
+    GAMEMAP& map = *screen_->map_;
+    const int p = map.GetCurrentPlayer();
+    if (p < 0 || map.Sprites() == nullptr) return;
+    const int sprite = map.GetObjectSprite(map.GetCurrentGoal(p));
+    if (sprite >= 0) map.Sprites()->SetBlink(sprite, true, 1000, 100, 100);
+}
+
+void ScreenHost::PlayMusic(int track) {
+    CdRestartMusic(main_window, track);
+}
+
+bool ScreenHost::PointerOnCurrentFigure(int x, int y) const {
+    GAMEMAP& map = *screen_->map_;
+    if (map.Iso() == nullptr) return false;
+    const int p = map.GetCurrentPlayer();
+    if (p < 0) return false;
+    const int picked = map.Iso()->PickFieldIndex(x, y);
+    return picked >= 0 && picked == map.GetPlayerField(p);
+}
+
+bool ScreenHost::CurrentFigurePresentAndStill() const {
+    GAMEMAP& map = *screen_->map_;
+    if (map.Sprites() == nullptr) return false;
+    const corv::SPRITEBASE* s = map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + map.GetCurrentPlayerId());
+    return s != nullptr && !s->IsWalking();
+}
+
+bool ScreenHost::WandActionRuns() const {
+    GAMEMAP& map = *screen_->map_;
+    return map.Fields() != nullptr && map.Fields()->WallChangePending();
+}
+
+bool ScreenHost::PickWandSide(int x, int y, int* field, int* side) const {
+    GAMEMAP& map = *screen_->map_;
+    if (map.Iso() == nullptr) return false;
+    int column = -1, row = -1;
+    corv::ISOOBJECT* hit = nullptr;
+    corv::ISOFIELD* f = map.Iso()->Pick(iso::Point{x, y}, 2, false, &column, &row, &hit);
+    if (f == nullptr) return false;
+    *field = row * 9 + column;
+    const iso::Point anchor = map.Iso()->ApplyScroll(map.Iso()->FieldToScreen(column, row));
+    const int cx = anchor.x + map.Iso()->StepX();
+    const int cy = anchor.y + map.Iso()->StepY();
+    int tx = x, ty = y;
+    if (hit != nullptr && hit->user != nullptr) {
+        const iso::Point* poly = map.Iso()->GetZoom() ? hit->user->Definition().polyClipZoom
+                                                      : hit->user->Definition().polyClip;
+        tx = anchor.x + hit->x + (poly[0].x + poly[2].x) / 2;
+        ty = anchor.y + hit->y + (poly[0].y + poly[2].y) / 2;
+    }
+    *side = SideOfBearing(Bearing(cx, cy, tx, ty));
+    return true;
+}
+
+int ScreenHost::SideFromFigureTo(int field) const {
+    GAMEMAP& map = *screen_->map_;
+    if (map.Iso() == nullptr) return 0;
+    const int from = map.GetPlayerField(map.GetCurrentPlayer());
+    const iso::Point a = map.Iso()->FieldToScreen(from % 9, from / 9);
+    const iso::Point b = map.Iso()->FieldToScreen(field % 9, field / 9);
+    return SideOfBearing(Bearing(a.x, a.y, b.x, b.y));
+}
+
+void ScreenHost::KeepFigureInSight(bool jump) {
+    wandJump_ = jump;
+    FollowFigure(0);
+}
+
+void ScreenHost::FollowFigure(uint32_t elapsedMs) {
+    GAMEMAP& map = *screen_->map_;
+    if (map.Iso() == nullptr || map.Sprites() == nullptr || map.Iso()->GetZoom() == 0) return;
+    const corv::SPRITEBASE* s = map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + map.GetCurrentPlayerId());
+    const corv::ISOOBJECT* o = s != nullptr ? map.Iso()->FindObject(s) : nullptr;
+    if (o == nullptr) return;
+    const int targetU = o->screenX - 400 + map.Iso()->ViewX();
+    const int targetV = o->screenY - 300 + map.Iso()->ViewY();
+    auto approach = [&](int current, int target) {
+        if (wandJump_) return target;
+        const int d = target - current;
+        if (d == 0) return current;
+        int step = static_cast<int>(d * 0.002 * static_cast<double>(elapsedMs));
+        if (step == 0) step = d > 0 ? 1 : -1;
+        return current + step;
+    };
+    map.Iso()->SetScrollU(approach(map.Iso()->Geometry().scrollU, targetU));
+    map.Iso()->SetScrollV(approach(map.Iso()->Geometry().scrollV, targetV));
+    wandJump_ = false;
+}
+
+void ScreenHost::ResetView() {
+    GAMEMAP& map = *screen_->map_;
+    if (map.Iso() != nullptr) map.Iso()->Invalidate();
+    goalDisplay_ = true;
+}
+
+void ScreenHost::DrawBoard(OSGFX* target) {
+    GAMEMAP& map = *screen_->map_;
+    if (map.Iso() == nullptr || gfxsys == nullptr) return;
+    OSGFX* previous = gfxsys->drawSurface;
+    gfxsys->drawSurface = target;
+    map.Iso()->Draw();
+    gfxsys->drawSurface = previous;
+}
+
+void ScreenHost::DrawEffects(OSGFX* target, int layer) {
+    GAMEMAP& map = *screen_->map_;
+    if (map.Effects() != nullptr) map.Effects()->DrawEffects(target, layer);
+}
+
+OSGFX* ScreenHost::InterfaceFrame(int group, int frame) const {
+    GAMEMAP& map = *screen_->map_;
+    if (map.Sprites() == nullptr) return nullptr;
+    const corv::SPRITEDEF* def = map.Sprites()->FindDefinition(group);
+    if (def == nullptr || def->frames == nullptr) return nullptr;
+    return def->frames->Surface(frame);
+}
+
+OSGFX* ScreenHost::GoalIcon(int objectId) const {
+    GAMEMAP& map = *screen_->map_;
+    if (objectId < 0 || objectId >= GOAL_OBJECT_COUNT) return nullptr;
+    return InterfaceFrame(60 + objectId, 0);
+}
+
+int ScreenHost::PlayerAtRank(int rank) const {
+    GAMEMAP& map = *screen_->map_;
+    const int n = map.GetPlayerCount();
+    std::vector<int> order;
+    for (int p = 0; p < n; ++p)
+        order.push_back(p);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (map.GetPoints(a) != map.GetPoints(b)) return map.GetPoints(a) > map.GetPoints(b);
+        return map.GetFinishRank(a) < map.GetFinishRank(b);
+    });
+    return rank >= 0 && rank < n ? order[static_cast<size_t>(rank)] : -1;
+}
+
+GUI_BUTTON* ScreenHost::MakeIngameButton(int32_t fileId) {
+    GUI_CONTROL* gui = screen_->gui_.get();
+    if (gui == nullptr || gui->top == nullptr) return nullptr;
+    if (ingameButtonGfx_ == nullptr) {
+        ingameButtonGfx_ = new FCFLIB_GFX();
+        const std::string path = MENU_FilePath(fileId);
+        if (ingameButtonGfx_->Load(path.c_str(), 1) != 0) {
+            LogError("Mainmap::Mainmap(): can't load %s", path.c_str());
+            delete ingameButtonGfx_;
+            ingameButtonGfx_ = nullptr;
+        }
+    }
+    auto* button = new GUI_BUTTON();
+    auto* style = new GUI_STYLE_PRIMITIVE();
+    if (ingameButtonGfx_ != nullptr)
+        for (int i = 0; i < 3; ++i)
+            style->SetGfx(GUI_SLOT_BUTTON + i, ingameButtonGfx_->GetSurface(i));
+    button->SetStyle(style);
+    button->SetPosition(17, 560);
+    button->SetSize(30, 25);
+    button->SetClickValue(kIngameClick);
+    button->SetCallback([this](GUI_OBJECT*, GUI_EVENT* e) {
+        if (e->type != GUI_EV_CLICK) return false;
+        if (TutorialRuns()) {
+            screen_->state_ = STATE_TUTORIAL_QUIT;
+        } else if (!screen_->ComputerThinks() && !screen_->data_->paused) {
+            screen_->data_->paused = 1;
+            screen_->state_ = STATE_INGAME_MENU;
+            screen_->ShowButtonBar(false);
+        }
+        return true;
+    });
+    gui->top->AddObject(button);
+    return button;
+}
+
+GUI_BUTTON* ScreenHost::MakeCeremonyButton(FCFLIB_GFX* container) {
+    GUI_CONTROL* gui = screen_->gui_.get();
+    if (gui == nullptr || gui->top == nullptr) return nullptr;
+    auto* button = new GUI_BUTTON();
+    auto* style = new GUI_STYLE_PRIMITIVE();
+    if (container != nullptr)
+        for (int i = 0; i < 3; ++i)
+            style->SetGfx(GUI_SLOT_BUTTON + i, container->GetSurface(1 + i));
+    button->SetStyle(style);
+    button->SetPosition(17, 560);
+    button->SetSize(30, 25);
+    button->SetClickValue(kCeremonyClick);
+    button->SetCallback([this](GUI_OBJECT*, GUI_EVENT* e) {
+        if (e->type != GUI_EV_CLICK) return false;
+        screen_->ceremonyRelease_ = true;
+        screen_->state_ = screen_->newHighscore_ ? STATE_HIGHSCORE : STATE_MAIN_MENU;
+        return true;
+    });
+    gui->top->AddObject(button);
+    return button;
+}
+
+} // namespace flow
