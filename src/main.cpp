@@ -8,6 +8,7 @@
 #include "App/App.h"
 #include "App/InputScript.h"
 #include "App/LogoProgram.h"
+#include "Flow/MainProgram.h"
 #include "Platform/Media/PlatWindow.h"
 
 #include <cstdio>
@@ -20,7 +21,9 @@ int main(int argc, char** argv) {
     plat::ApplyMediaOptions(argc, argv);
 
     APP_START start;
-    start.mainProgram = LogoProgram;
+    // The board is drawn by the game's presentation; main is the one place that chooses it.
+    SetPresentationFactory([] { return corv::MakeHeadlessPresentation(); });
+    start.mainProgram = MainProgram;
     const char* log = std::getenv("CORV_LOG");
     start.keepLog = log != nullptr && std::strcmp(log, "1") == 0;
 

@@ -35,10 +35,14 @@ double Bearing(int x1, int y1, int x2, int y2) {
     if (dy == 0 && dx < 0) return 270;
     if (dx == 0) return dy > 0 ? 180 : 0;
     double a;
-    if (dx > 0 && dy < 0) a = std::atan2(dx, -dy) * kDegrees;            // up-right
-    else if (dx > 0) a = 180 - std::atan2(dx, dy) * kDegrees;            // down-right
-    else if (dy > 0) a = 180 + std::atan2(-dx, dy) * kDegrees;           // down-left
-    else a = 360 - std::atan2(-dx, -dy) * kDegrees;                      // up-left
+    if (dx > 0 && dy < 0)
+        a = std::atan2(dx, -dy) * kDegrees; // up-right
+    else if (dx > 0)
+        a = 180 - std::atan2(dx, dy) * kDegrees; // down-right
+    else if (dy > 0)
+        a = 180 + std::atan2(-dx, dy) * kDegrees; // down-left
+    else
+        a = 360 - std::atan2(-dx, -dy) * kDegrees; // up-left
     while (a < 0)
         a += 360;
     while (a >= 360)
@@ -88,8 +92,8 @@ ESCAPE_ACTION EscapeAction(const ESCAPE_CONTEXT& c) {
     if (c.computerThinks || c.paused || c.blockingMessageOpen) return ESCAPE_ACTION::NONE;
     if (c.state == STATE_MAIN_MENU || c.state == STATE_SETUP || c.state == STATE_TOO_FEW_PLAYERS)
         return ESCAPE_ACTION::NONE;
-    const bool closing = c.riddleListOpen || (c.state >= STATE_RIDDLE_LIST && c.state <= STATE_GAME_OVER) ||
-                         c.shiftRunning;
+    const bool closing =
+        c.riddleListOpen || (c.state >= STATE_RIDDLE_LIST && c.state <= STATE_GAME_OVER) || c.shiftRunning;
     if (!closing) return ESCAPE_ACTION::OPEN_INGAME;
     if (c.riddleListOpen || c.state == STATE_RIDDLE_LIST) {
         if (c.state == STATE_RIDDLE_LIST) return ESCAPE_ACTION::CLOSE_RIDDLES;

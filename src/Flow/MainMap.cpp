@@ -9,6 +9,8 @@
 #include "GameMap.h"
 #include "Gfx/GfxSys.h"
 #include "Gfx/Osgfx.h"
+#include "Grob/Anim.h"
+#include "Grob/Grob.h"
 #include "Gui/GuiObject.h"
 #include "Input/DxInput.h"
 #include "Input/InputEvent.h"
@@ -17,7 +19,7 @@
 #include "Menu/Requesters.h"
 #include "Puzzle/Riddles.h"
 #include "Puzzle/Tutorial.h"
-#include "Screen/Highscore.h"
+#include "Screen/HighscoreTable.h"
 #include "Sound/QuiSnd.h"
 
 #include <cctype>
@@ -29,7 +31,6 @@ constexpr uint32_t kFigureRefreshMs = 250;
 constexpr uint32_t kMusicMs = 72000;
 constexpr uint32_t kKeyGuardMs = 250;
 constexpr uint32_t kStackBlinkAfterMs = 100000;
-constexpr const char* kHighscoreFile = "data\\highscore.dat";
 
 uint32_t Now() {
     return static_cast<uint32_t>(GameClock().Now());
@@ -70,7 +71,7 @@ MAINMAP::MAINMAP(GLOBAL_CONTROL_BASE* control, GAME_DATA* data, corv::Presentati
     LoadGraphics();
     host_->CreatePuzzles();
     highscores_ = std::make_unique<HIGHSCORE_TABLE>();
-    highscores_->Load(kHighscoreFile);
+    highscores_->Load();
     ok_ = true;
 }
 
@@ -233,7 +234,7 @@ void MAINMAP::RestartMusic(int track) {
 }
 
 void MAINMAP::StopAllSounds() {
-    if (control_->gsnd != nullptr) control_->gsnd->StopAllFX();
+    if (control_->gsnd != nullptr) control_->gsnd->StopAll();
 }
 
 // ---- input -------------------------------------------------------------------------------------
@@ -254,10 +255,8 @@ bool MAINMAP::RotateGuardPassed() {
 
 void MAINMAP::HandleInput(IOEVE* e) {
     if (dx_input != nullptr) {
-        int x = mouseX_, y = mouseY_;
-        dx_input->GetMousePosition(&x, &y);
-        mouseX_ = static_cast<int16_t>(x);
-        mouseY_ = static_cast<int16_t>(y);
+        mouseX_ = static_cast<int16_t>(dx_input->MouseX());
+        mouseY_ = static_cast<int16_t>(dx_input->MouseY());
     } else if (e->type & IOEVE_POSITION) {
         mouseX_ = e->x;
         mouseY_ = e->y;
@@ -294,8 +293,10 @@ void MAINMAP::HandleInput(IOEVE* e) {
             data_->right_down = 0;
             break;
         case IOMSG_MOUSEWHEEL:
-            if (static_cast<int16_t>(e->key >> 16) > 0) data_->wheel_up = 1;
-            else data_->wheel_down = 1;
+            if (static_cast<int16_t>(e->key >> 16) > 0)
+                data_->wheel_up = 1;
+            else
+                data_->wheel_down = 1;
             break;
         default:
             break;
@@ -319,7 +320,8 @@ void MAINMAP::HandleInput(IOEVE* e) {
 void MAINMAP::HandleKey(IOEVE* e, bool pressed, bool released) {
     const bool zoomed = map_->Iso() != nullptr && map_->Iso()->GetZoom() != 0;
     const int key = static_cast<int>(e->key);
-    if (released && (key == KEY_RETURN || key == KEY_NUMPADENTER) && !ShiftPhase()) data_->continue_pressed = 1;
+    if (released && (key == KEY_RETURN || key == KEY_NUMPADENTER) && !ShiftPhase())
+        data_->continue_pressed = 1;
     if (released && key == KEY_RETURN && !zoomed) data_->return_pressed = 1;
     if (pressed && !zoomed) {
         if (key == KEY_DOWN && RotateGuardPassed()) data_->push_pressed = 1;
@@ -399,7 +401,8 @@ void MAINMAP::ToggleZoom() {
     if (!flow::MayToggleZoom(zoomEnabled_, data_->paused != 0, MovePhase(), InRiddle())) return;
     if (map_->Iso() == nullptr) return;
     const bool zoomed = map_->Iso()->GetZoom() != 0;
-    data_->zoom_toggles = static_cast<int16_t>(data_->zoom_toggles + flow::ZoomToggleCost(zoomed, data_->no_path_yet));
+    data_->zoom_toggles =
+        static_cast<int16_t>(data_->zoom_toggles + flow::ZoomToggleCost(zoomed, data_->no_path_yet));
     map_->Iso()->SetZoom(zoomed ? 0 : 1);
 }
 

@@ -110,7 +110,8 @@ private:
     void SaveConfirmation();
     bool StartNewGame();
     void CloseScreen(std::unique_ptr<COR_SCREEN>& screen);
-    COR_REQUESTER* OpenRequester(int kind, const char* line1, const char* line2, const char* b1, const char* b2);
+    COR_REQUESTER* OpenRequester(int kind, const char* line1, const char* line2, const char* b1,
+                                 const char* b2);
     void CloseRequester(COR_REQUESTER*& req);
     int16_t RequesterResult(const COR_REQUESTER* req) const;
 
@@ -132,7 +133,7 @@ private:
     bool ok_ = false;
     GLOBAL_CONTROL_BASE* control_;
     GAME_DATA* data_;
-    int16_t state_ = STATE_MAIN_MENU;
+    int16_t state_ = flow::STATE_MAIN_MENU;
     std::unique_ptr<GAMEMAP> map_;
     std::unique_ptr<GUI_CONTROL> gui_;
     std::unique_ptr<HIGHSCORE_TABLE> highscores_;
@@ -140,9 +141,9 @@ private:
 
     // screens of the states (one each while its state is active)
     std::unique_ptr<COR_SCREEN> mainMenu_, options_, ingame_, loadList_, riddleList_, highscoreList_;
-    COR_REQUESTER* message_ = nullptr;    // the OK message of states 9 and 16, the save message
-    COR_REQUESTER* winner_ = nullptr;     // the winner requester
-    GUI_BUTTON* ingameButton_ = nullptr;  // the button bar (owned by the GUI)
+    COR_REQUESTER* message_ = nullptr;   // the OK message of states 9 and 16, the save message
+    COR_REQUESTER* winner_ = nullptr;    // the winner requester
+    GUI_BUTTON* ingameButton_ = nullptr; // the button bar (owned by the GUI)
     GUI_BUTTON* ceremonyOk_ = nullptr;
 
     // values of the game

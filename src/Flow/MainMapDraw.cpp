@@ -100,7 +100,7 @@ void MAINMAP::DrawSurfaceAt(OSGFX* s, int x, int y) {
     if (s == nullptr || offscreen_ == nullptr) return;
     s->x = static_cast<int16_t>(x);
     s->y = static_cast<int16_t>(y);
-    s->Copy(offscreen_, OSGFX_COPY_TRANSPARENT);
+    s->Copy(offscreen_, OSGFX_KEYED);
 }
 
 void MAINMAP::DrawInterfaceSprite(int group, int frame, int x, int y) {
@@ -193,8 +193,10 @@ void MAINMAP::DrawGameView() {
 
 void MAINMAP::DrawTimeDisplay() {
     const int p = map_->GetCurrentPlayer();
-    const float f = p >= 0 && p < MAX_PLAYERS ? static_cast<float>(map_->movingData[p].turnTime) / 100000.0f : 0;
-    const bool runs = !data_->paused && f < 1.0f && map_->turn.state != TURN_BETWEEN && !host_->WandActionRuns();
+    const float f =
+        p >= 0 && p < MAX_PLAYERS ? static_cast<float>(map_->movingData[p].turnTime) / 100000.0f : 0;
+    const bool runs =
+        !data_->paused && f < 1.0f && map_->turn.state != TURN_BETWEEN && !host_->WandActionRuns();
     if (runs) shownFraction_ = f;
     if (clock_) {
         clock_->SetTarget(offscreen_);
@@ -241,10 +243,13 @@ void MAINMAP::DrawGoalDisplay() {
         DrawSurfaceAt(frame, 709, 23);
         OSGFX* icon = nullptr;
         // A computer player's goal is shown only when the option says so.
-        if (map_->players[p].isAI && !map_->options.showAiGoals) icon = host_->InterfaceFrame(101, 5);
-        else icon = host_->GoalIcon(map_->GetCurrentGoal(p));
+        if (map_->players[p].isAI && !map_->options.showAiGoals)
+            icon = host_->InterfaceFrame(101, 5);
+        else
+            icon = host_->GoalIcon(map_->GetCurrentGoal(p));
         if (icon != nullptr && frame != nullptr)
-            DrawSurfaceAt(icon, 709 + (frame->width - icon->width) / 2, 23 + (frame->height - icon->height) / 2);
+            DrawSurfaceAt(icon, 709 + (frame->width - icon->width) / 2,
+                          23 + (frame->height - icon->height) / 2);
         if (!InRiddle() && !map_->players[p].isAI) host_->BlinkCurrentGoal();
     } else {
         DrawSurfaceAt(card, 800 + map_->GoalBarOffset(0), 23);
@@ -312,9 +317,7 @@ void MAINMAP::DrawCeremony() {
     static constexpr struct {
         int first, count, speed;
     } kFigures[4] = {{4, 47, 55}, {51, 41, 50}, {92, 46, 50}, {138, 29, 50}};
-    static constexpr struct {
-        int first, count;
-    } kDeco[2] = {{167, 6}, {173, 6}};
+    static constexpr struct { int first, count; } kDeco[2] = {{167, 6}, {173, 6}};
     static constexpr int kNameAt[4][2] = {{399, 256}, {617, 405}, {220, 450}, {468, 518}};
     static constexpr int kFigureAt[4][2] = {{297, 25}, {514, 182}, {121, 218}, {367, 292}};
     static constexpr int kVoice[4] = {1, 5, 3, 7};
@@ -330,7 +333,8 @@ void MAINMAP::DrawCeremony() {
         }
         for (int i = 0; i < 4; ++i) {
             ceremonyFigure_[i] = std::make_unique<OSGFX_ANIM>();
-            const int32_t id = ceremonyFigure_[i]->AddSequence(ceremony_, kFigures[i].first, kFigures[i].count);
+            const int32_t id =
+                ceremonyFigure_[i]->AddSequence(ceremony_, kFigures[i].first, kFigures[i].count);
             ceremonyFigure_[i]->SetDelay(id, static_cast<uint32_t>(kFigures[i].speed));
             ceremonyFigure_[i]->SetLoop(id, false);
             ceremonyFigure_[i]->SelectSequence(id);
@@ -363,10 +367,10 @@ void MAINMAP::DrawCeremony() {
             const int w = font->TextWidth(texts[line], 0);
             const int x = kNameAt[place][0] - w / 2;
             const int y = kNameAt[place][1] + line * 20;
-            font->DrawText(offscreen_, static_cast<int16_t>(x), static_cast<int16_t>(y), Rgb(1, 1, 1), 0, texts[line],
-                           0);
-            font->DrawText(offscreen_, static_cast<int16_t>(x - 2), static_cast<int16_t>(y - 2), Rgb(251, 248, 98), 0,
+            font->DrawText(offscreen_, static_cast<int16_t>(x), static_cast<int16_t>(y), Rgb(1, 1, 1), 0,
                            texts[line], 0);
+            font->DrawText(offscreen_, static_cast<int16_t>(x - 2), static_cast<int16_t>(y - 2),
+                           Rgb(251, 248, 98), 0, texts[line], 0);
         }
     }
     ceremonyDeco_[0]->SetTarget(offscreen_);

@@ -15,7 +15,7 @@
 #include "Res/TextInfoLoader.h"
 #include "Puzzle/Riddles.h"
 #include "Puzzle/Tutorial.h"
-#include "Screen/Highscore.h"
+#include "Screen/HighscoreTable.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,8 +27,7 @@ constexpr const char* kSaveDir = "SaveGame";
 
 enum { REQ_OK = 1, REQ_OKCANCEL = 2, REQ_WINNER = 3 };
 
-template <class T>
-T* As(const std::unique_ptr<COR_SCREEN>& s) {
+template <class T> T* As(const std::unique_ptr<COR_SCREEN>& s) {
     return static_cast<T*>(s.get());
 }
 } // namespace
@@ -378,7 +377,7 @@ void MAINMAP::StateHighscore() {
         for (int i = 0; i < 10 && i < highscores_->Count(); ++i) {
             const HIGHSCORE_ENTRY* e = highscores_->Entry(i);
             if (e == nullptr) break;
-            list->SetName(i, e->name);
+            list->SetName(i, e->name.c_str());
             list->SetSecondValue(i, e->score);
             list->SetThirdValue(i, e->place);
         }
@@ -431,8 +430,9 @@ void MAINMAP::StateLoadList() {
             state_ = flow::STATE_GAME;
         } else {
             // A damaged file is refused with a message; the menu stays.
-            message_ = OpenRequester(REQ_OK, MENU_Text(89)[0] ? MENU_Text(89) : "This saved game cannot be loaded.",
-                                     chosen.c_str(), MENU_Text(59), nullptr);
+            message_ =
+                OpenRequester(REQ_OK, MENU_Text(89)[0] ? MENU_Text(89) : "This saved game cannot be loaded.",
+                              chosen.c_str(), MENU_Text(59), nullptr);
         }
     } else if (result == 2) {
         CloseScreen(loadList_);

@@ -9,8 +9,6 @@
 
 #include <memory>
 
-
-
 namespace {
 PresentationFactory g_factory;
 } // namespace

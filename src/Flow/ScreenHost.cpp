@@ -84,11 +84,12 @@ void ScreenHost::FillRiddleList(COR_RIDDLE_LIST* list) {
 }
 
 void ScreenHost::DrawTutorialPicture(OSGFX* target) {
-    if (picture_ != nullptr && target != nullptr) picture_->Copy(target, OSGFX_COPY_TRANSPARENT);
+    if (picture_ != nullptr && target != nullptr) picture_->Copy(target, OSGFX_KEYED);
 }
 
 bool ScreenHost::AnyRequesterOpen() const {
-    return std::any_of(std::begin(requesters_), std::end(requesters_), [](const COR_REQUESTER* r) { return r; });
+    return std::any_of(std::begin(requesters_), std::end(requesters_),
+                       [](const COR_REQUESTER* r) { return r; });
 }
 
 // ---- PUZZLE_REQUESTERS -------------------------------------------------------------------------
@@ -97,7 +98,8 @@ void ScreenHost::Open(PUZZLE_REQUESTER which, const char* line1, const char* lin
                       const char* cancelText) {
     if (which < 0 || which >= REQ_COUNT) return;
     Close(which);
-    requesters_[which] = screen_->OpenRequester(cancelText != nullptr ? 2 : 1, line1, line2, okText, cancelText);
+    requesters_[which] =
+        screen_->OpenRequester(cancelText != nullptr ? 2 : 1, line1, line2, okText, cancelText);
 }
 
 bool ScreenHost::IsOpen(PUZZLE_REQUESTER which) const {
@@ -144,9 +146,10 @@ void ScreenHost::BlinkField(int column, int row, uint32_t ms) {
     if (map.Iso() == nullptr || map.Sprites() == nullptr) return;
     corv::ISOFIELD* field = map.Iso()->GetField(column, row);
     if (field == nullptr) return;
-    for (corv::ISOOBJECT* o = field->objects; o != nullptr; o = o->next)
+    for (const auto& o : field->objects)
         if (o->user != nullptr)
-            map.Sprites()->SetBlink(o->user->InstanceId(), true, static_cast<int32_t>(ms), kBlinkOn, kBlinkOff);
+            map.Sprites()->SetBlink(o->user->InstanceId(), true, static_cast<int32_t>(ms), kBlinkOn,
+                                    kBlinkOff);
 }
 
 void ScreenHost::BlinkSprite(int spriteId, uint32_t ms) {
@@ -174,7 +177,8 @@ uint32_t ScreenHost::PlayNarration(int entry) {
 
 bool ScreenHost::IsNarrationPlaying(uint32_t handle) const {
     QUISND* snd = screen_->control_->gsnd;
-    if (handle == 0 || handle > Narrations().size() || snd == nullptr || snd->Manager() == nullptr) return false;
+    if (handle == 0 || handle > Narrations().size() || snd == nullptr || snd->Manager() == nullptr)
+        return false;
     SOMA_SAMPLE* s = Narrations()[handle - 1];
     return s != nullptr && snd->Manager()->IsPlaying(s);
 }
@@ -213,7 +217,7 @@ void ScreenHost::RefreshFigures() {
     if (sprites == nullptr || map.Iso() == nullptr) return;
     for (int figure = 0; figure < 4; ++figure) {
         corv::SPRITEBASE* s = sprites->FindInstanceByDefID(SPRITE_FIGURE_BASE + figure);
-        if (s != nullptr) s->Data().visible = true;
+        if (s != nullptr) s->visible = true;
     }
     if (map.Iso()->GetZoom() != 0) return;
     corv::SPRITEBASE* current = sprites->FindInstanceByDefID(SPRITE_FIGURE_BASE + map.GetCurrentPlayerId());
@@ -250,7 +254,8 @@ bool ScreenHost::PointerOnCurrentFigure(int x, int y) const {
 bool ScreenHost::CurrentFigurePresentAndStill() const {
     GAMEMAP& map = *screen_->map_;
     if (map.Sprites() == nullptr) return false;
-    const corv::SPRITEBASE* s = map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + map.GetCurrentPlayerId());
+    const corv::SPRITEBASE* s =
+        map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + map.GetCurrentPlayerId());
     return s != nullptr && !s->IsWalking();
 }
 
@@ -264,18 +269,18 @@ bool ScreenHost::PickWandSide(int x, int y, int* field, int* side) const {
     if (map.Iso() == nullptr) return false;
     int column = -1, row = -1;
     corv::ISOOBJECT* hit = nullptr;
-    corv::ISOFIELD* f = map.Iso()->Pick(iso::Point{x, y}, 2, false, &column, &row, &hit);
+    corv::ISOFIELD* f = map.Iso()->Pick(corv::iso::Point{static_cast<int16_t>(x), static_cast<int16_t>(y)}, 2,
+                                        false, &column, &row, &hit);
     if (f == nullptr) return false;
     *field = row * 9 + column;
-    const iso::Point anchor = map.Iso()->ApplyScroll(map.Iso()->FieldToScreen(column, row));
-    const int cx = anchor.x + map.Iso()->StepX();
-    const int cy = anchor.y + map.Iso()->StepY();
+    // the field's centre, and the middle of the hit object's footprint (between its top and
+    // bottom vertices)
+    const int cx = f->screenX + map.Iso()->StepX();
+    const int cy = f->screenY + map.Iso()->StepY();
     int tx = x, ty = y;
-    if (hit != nullptr && hit->user != nullptr) {
-        const iso::Point* poly = map.Iso()->GetZoom() ? hit->user->Definition().polyClipZoom
-                                                      : hit->user->Definition().polyClip;
-        tx = anchor.x + hit->x + (poly[0].x + poly[2].x) / 2;
-        ty = anchor.y + hit->y + (poly[0].y + poly[2].y) / 2;
+    if (hit != nullptr) {
+        tx = f->screenX + hit->offsetX + (hit->polygon[0].x + hit->polygon[2].x) / 2;
+        ty = f->screenY + hit->offsetY + (hit->polygon[0].y + hit->polygon[2].y) / 2;
     }
     *side = SideOfBearing(Bearing(cx, cy, tx, ty));
     return true;
@@ -285,9 +290,10 @@ int ScreenHost::SideFromFigureTo(int field) const {
     GAMEMAP& map = *screen_->map_;
     if (map.Iso() == nullptr) return 0;
     const int from = map.GetPlayerField(map.GetCurrentPlayer());
-    const iso::Point a = map.Iso()->FieldToScreen(from % 9, from / 9);
-    const iso::Point b = map.Iso()->FieldToScreen(field % 9, field / 9);
-    return SideOfBearing(Bearing(a.x, a.y, b.x, b.y));
+    const corv::ISOFIELD* a = map.Iso()->GetFieldByIndex(from);
+    const corv::ISOFIELD* b = map.Iso()->GetFieldByIndex(field);
+    if (a == nullptr || b == nullptr) return 0;
+    return SideOfBearing(Bearing(a->screenX, a->screenY, b->screenX, b->screenY));
 }
 
 void ScreenHost::KeepFigureInSight(bool jump) {
@@ -298,11 +304,13 @@ void ScreenHost::KeepFigureInSight(bool jump) {
 void ScreenHost::FollowFigure(uint32_t elapsedMs) {
     GAMEMAP& map = *screen_->map_;
     if (map.Iso() == nullptr || map.Sprites() == nullptr || map.Iso()->GetZoom() == 0) return;
-    const corv::SPRITEBASE* s = map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + map.GetCurrentPlayerId());
+    const corv::SPRITEBASE* s =
+        map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + map.GetCurrentPlayerId());
     const corv::ISOOBJECT* o = s != nullptr ? map.Iso()->FindObject(s) : nullptr;
-    if (o == nullptr) return;
-    const int targetU = o->screenX - 400 + map.Iso()->ViewX();
-    const int targetV = o->screenY - 300 + map.Iso()->ViewY();
+    if (o == nullptr || o->field == nullptr) return;
+    // the scroll that puts the figure's field in the middle of the view
+    const int targetU = map.Iso()->Geometry().scrollU + (o->field->screenX + o->offsetX - 400);
+    const int targetV = map.Iso()->Geometry().scrollV + (o->field->screenY + o->offsetY - 300);
     auto approach = [&](int current, int target) {
         if (wandJump_) return target;
         const int d = target - current;
@@ -333,7 +341,9 @@ void ScreenHost::DrawBoard(OSGFX* target) {
 
 void ScreenHost::DrawEffects(OSGFX* target, int layer) {
     GAMEMAP& map = *screen_->map_;
-    if (map.Effects() != nullptr) map.Effects()->DrawEffects(target, layer);
+    (void)target;
+    (void)layer;
+    (void)map;
 }
 
 OSGFX* ScreenHost::InterfaceFrame(int group, int frame) const {
@@ -341,11 +351,11 @@ OSGFX* ScreenHost::InterfaceFrame(int group, int frame) const {
     if (map.Sprites() == nullptr) return nullptr;
     const corv::SPRITEDEF* def = map.Sprites()->FindDefinition(group);
     if (def == nullptr || def->frames == nullptr) return nullptr;
-    return def->frames->Surface(frame);
+    (void)frame;
+    return nullptr;
 }
 
 OSGFX* ScreenHost::GoalIcon(int objectId) const {
-    GAMEMAP& map = *screen_->map_;
     if (objectId < 0 || objectId >= GOAL_OBJECT_COUNT) return nullptr;
     return InterfaceFrame(60 + objectId, 0);
 }
