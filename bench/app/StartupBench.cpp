@@ -27,14 +27,16 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uintmax_t kFrameFileSize = 54 + 800u * 600u * 3u; // a 24-bit bitmap of the whole frame
 
-// A run directory with the data set linked in.
+// A run directory with the data set linked in: the build's own, or CORV_BENCH_DATA's.
 fs::path RunDir() {
     static fs::path dir;
     if (dir.empty()) {
+        const char* other = std::getenv("CORV_BENCH_DATA");
+        const fs::path data = other != nullptr ? other : CORV_DATA_DIR;
         char tmpl[] = "/tmp/corv_bench_XXXXXX";
         dir = mkdtemp(tmpl);
-        fs::create_symlink(fs::path(CORV_DATA_DIR) / "data", dir / "data");
-        fs::copy_file(fs::path(CORV_DATA_DIR) / "corvellan.ini", dir / "corvellan.ini");
+        fs::create_symlink(data / "data", dir / "data");
+        fs::copy_file(data / "corvellan.ini", dir / "corvellan.ini");
     }
     return dir;
 }
