@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-class MAINMAP;
-
 struct GAME_DATA {
     uint32_t reserved0 = 0;
-    MAINMAP* main_screen = nullptr;
+    // The game screen while it exists. The screen lives in a layer above this record, so the
+    // pointer is opaque here; only the screen layer casts it back.
+    void* main_screen = nullptr;
     uint8_t paused = 0;
     uint8_t continue_pressed = 0;
     int16_t preview_board = -1;

@@ -1,6 +1,7 @@
 // GAMEMAP: dealing, board actions, presentation sync, ranking, goal bar, saving and loading.
 #include "GameMap.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -53,19 +54,22 @@ constexpr TUTORIAL_TILE kTutorialTiles[33] = {
 
 } // namespace
 
-GAMEMAP::GAMEMAP() : BASEMAP(BOARD_WIDTH, BOARD_HEIGHT) {
+GAMEMAP::GAMEMAP(corv::Presentation presentation)
+    : BASEMAP(BOARD_WIDTH, BOARD_HEIGHT), pres_(std::move(presentation)) {
     for (int& s : objectSprite_)
         s = -1;
     thinker_ = new (std::nothrow) THINX(THINX_DEFAULT_LEVEL, nullptr);
-    sprites_ = new (std::nothrow) SPRITELIB();
-    iso_ = new (std::nothrow) CORVISOENGINE(9, 9, 45, 41, 800, 600, 0, 0);
-    fields_ = new (std::nothrow) FieldManager();
-    effects_ = new (std::nothrow) EFFECTS();
-    if (!thinker_ || !sprites_ || !iso_ || !fields_ || !effects_) {
-        LogError("GAMEMAP::GAMEMAP: no memory for the presentation objects.");
+    if (!thinker_ || !pres_.Complete()) {
+        LogError("GAMEMAP::GAMEMAP: the presentation objects are missing.");
         return;
     }
-    if (!fields_->LoadTileInfo("data/field/")) {
+    pres_.Connect();
+    iso_ = pres_.engine.get();
+    fields_ = pres_.fields.get();
+    sprites_ = pres_.sprites.get();
+    effects_ = pres_.effects.get();
+    sound_ = pres_.sound;
+    if (!fields_->GetRawField(0)) {
         LogError("ERROR! GAMEMAP::GAMEMAP: while loading tile info files! check 'TILE_INFOFILE_PATH'");
         return;
     }
@@ -74,11 +78,9 @@ GAMEMAP::GAMEMAP() : BASEMAP(BOARD_WIDTH, BOARD_HEIGHT) {
 }
 
 GAMEMAP::~GAMEMAP() {
-    delete thinker_; // waits for a running search
-    delete effects_;
-    delete fields_;
-    delete iso_;
-    delete sprites_;
+    delete thinker_;            // waits for a running search
+    if (iso_) iso_->ResetAll(); // the engine's objects point at the library's instances
+    if (sprites_) sprites_->DeleteAllInstances();
     LogInfo("GAMEMAP::~GAMEMAP() removed.");
 }
 
@@ -242,10 +244,7 @@ bool GAMEMAP::SetupPlayers() {
 bool GAMEMAP::NewGame(int distribution, GAME_DATA& gd, TextInfoLoader* config) {
     if (!ok_) return false;
     ClearTurnFields(gd);
-    sprites_->DeleteAll();
-    iso_->RemoveAllFields();
-    for (int& s : objectSprite_)
-        s = -1;
+    ResetPresentation();
     for (MOBILE_OBJECT_WALK& w : walks_)
         w = MOBILE_OBJECT_WALK{};
     Reset();
@@ -272,10 +271,7 @@ bool GAMEMAP::NewGame(int distribution, GAME_DATA& gd, TextInfoLoader* config) {
 bool GAMEMAP::NewTutorialGame(int distribution, GAME_DATA& gd) {
     if (!ok_) return false;
     ClearTurnFields(gd);
-    sprites_->DeleteAll();
-    iso_->RemoveAllFields();
-    for (int& s : objectSprite_)
-        s = -1;
+    ResetPresentation();
     Reset();
     SetDistribution(distribution);
     if (!DealTiles(true)) return false;
@@ -321,19 +317,32 @@ bool GAMEMAP::NewTutorialGame(int distribution, GAME_DATA& gd) {
     return true;
 }
 
-void GAMEMAP::SyncGraphics(bool withObjects) {
-    for (int f = 0; f < width * height; ++f) {
-        MAP_FIELD* t = GetMapField(f);
-        if (!t) continue;
-        const int col = f % width, row = f / width;
-        fields_->SetFieldGraphic(col, row, BoundsToGraphic(t->bounds));
-        if (iso_->GetFieldId(col, row) < 0) iso_->CreateField(col, row, t->uniqueId);
-        t->uniqueId = iso_->GetFieldId(col, row);
-    }
-    if (!withObjects) return;
-    sprites_->DeleteAll();
+void GAMEMAP::ResetPresentation() {
+    iso_->ResetAll();
+    sprites_->DeleteAllInstances();
+    effects_->ClearEffects();
     for (int& s : objectSprite_)
         s = -1;
+}
+
+// The picture follows the board: every tile is shown under its own unique id (the board owns the
+// ids and nothing is written back). With objects the whole picture is rebuilt.
+void GAMEMAP::SyncGraphics(bool withObjects) {
+    if (withObjects) ResetPresentation();
+    for (int f = 0; f < width * height; ++f) {
+        MAP_FIELD* t = GetMapField(f);
+        const int col = f % width, row = f / width;
+        if (!t) {
+            if (iso_->GetFieldID(col, row) != -1) {
+                fields_->ReleaseValidField(iso_->GetFieldID(col, row));
+                iso_->ClearField(col, row);
+            }
+            continue;
+        }
+        fields_->SetFieldGraphic(col, row, BoundsToGraphic(t->bounds), t->uniqueId);
+    }
+    if (!withObjects) return;
+    fields_->SetCurrentFigure(GetCurrentPlayerId());
     for (int f = 0; f < width * height; ++f) {
         MAP_FIELD* t = GetMapField(f);
         if (!t || t->objectId < 0 || t->objectId >= GOAL_OBJECT_COUNT) continue;
@@ -341,37 +350,72 @@ void GAMEMAP::SyncGraphics(bool withObjects) {
             SetGoalObjectToIsoField(goalObjects[t->objectId].position, GetObjectSprite(t->objectId));
     }
     for (int i = 0; i < playerCount; ++i)
-        fields_->PlaceFigure(players[i].id, players[i].position % width, players[i].position / width);
+        fields_->AddFigure(players[i].id, players[i].position % width, players[i].position / width);
+    iso_->SetZoom(iso_->GetZoom());
+    iso_->Process();
+}
+
+bool GAMEMAP::IsAnimationRunning() const {
+    return iso_ && iso_->IsAnimating(corv::PresentationNow());
+}
+
+int GAMEMAP::PresentationMismatches() const {
+    int wrong = 0;
+    for (int f = 0; f < width * height; ++f) {
+        const MAP_FIELD* t = GetMapField(f);
+        const int shown = f == 0 ? iso_->GetField(0, 0)->id : iso_->GetFieldByIndex(f)->id;
+        if ((t ? t->uniqueId : -1) != shown) ++wrong;
+    }
+    return wrong;
+}
+
+corv::SPRITEBASE* GAMEMAP::FigureSprite(int figure) const {
+    return sprites_->FindInstanceByDefID(SPRITE_FIGURE_BASE + figure);
+}
+
+void GAMEMAP::PlayVoice(int entry) {
+    sound_->PlayOneShotFX(corv::kVoiceContainer, entry, 0, false);
+}
+
+void GAMEMAP::EffectAtField(const char* name, int field, int dx, int dy) {
+    corv::ISOFIELD* f = field == 0 ? nullptr : iso_->GetFieldByIndex(field);
+    if (corv::EFFECT* e = effects_->AddEffectAtField(name, *iso_, f)) {
+        e->x += dx;
+        e->y += dy;
+    }
 }
 
 bool GAMEMAP::SetGoalObjectToIsoField(int field, int spriteId) {
-    const int handle = sprites_->NewInstance(spriteId);
-    if (handle < 0) {
+    const corv::SPRITEDEF* def = nullptr;
+    corv::SPRITEBASE* sprite = sprites_->AddSpriteInstanceByID(spriteId, &def);
+    if (!sprite) {
         LogError("GAMEMAP::SetGoalObjectToIsoField() -> failed to create sprite object with ID = %d",
                  spriteId);
         return false;
     }
-    ISOOBJECT obj;
-    obj.kind = ISOOBJ_KIND_SPRITE;
-    obj.layer = ISOOBJ_LAYER_OBJECTS;
-    obj.width = sprites_->FrameWidth(spriteId);
-    obj.height = sprites_->FrameHeight(spriteId);
-    obj.sprite = handle;
     const int col = field % width, row = field / width;
-    if (!iso_->AddObject(col, row, obj)) {
+    corv::ISOOBJECT* obj = iso_->IsInside(col, row) ? iso_->AddObject(col, row) : nullptr;
+    if (!obj) {
         LogError("GAMEMAP::SetGoalObjectToIsoField, failed to GetField %d,%d", col, row);
-        sprites_->DeleteInstance(handle);
+        sprite->removeMe = true;
         return false;
     }
+    obj->kind = corv::ISOKIND_GOAL;
+    obj->layer = corv::ISOLAYER_STANDING;
+    obj->user = sprite;
+    std::copy(def->polyClip, def->polyClip + 4, obj->polygon);
     const MAP_FIELD* t = GetMapField(field);
-    if (t && t->objectId >= 0 && t->objectId < GOAL_OBJECT_COUNT) objectSprite_[t->objectId] = handle;
+    if (t && t->objectId >= 0 && t->objectId < GOAL_OBJECT_COUNT)
+        objectSprite_[t->objectId] = sprite->InstanceId();
     return true;
 }
 
 void GAMEMAP::RemoveObjectSprite(int objectId) {
     if (objectId < 0 || objectId >= GOAL_OBJECT_COUNT || objectSprite_[objectId] < 0) return;
-    iso_->RemoveObject(objectSprite_[objectId]);
-    sprites_->DeleteInstance(objectSprite_[objectId]);
+    corv::SPRITEBASE* sprite = sprites_->GetInstance(objectSprite_[objectId]);
+    iso_->ClearMarkers();
+    iso_->RemoveObject(sprite);
+    sprites_->DeleteInstance(sprite);
     objectSprite_[objectId] = -1;
 }
 
@@ -386,8 +430,8 @@ bool GAMEMAP::MoveStackTileTo(int field) {
         LogError("CAN'T MOVE STACKTILE IN LOGICAL MAP");
         return false;
     }
-    GetSoundPlayer()->Play(SND_BANK_FX, 2);
-    iso_->AnimateStackTile(old % width, old / width, field % width, field / width, 300);
+    sound_->PlayFX(2);
+    iso_->MoveStackTile(old % width, old / width, field % width, field / width, 300);
     return true;
 }
 
@@ -408,9 +452,10 @@ bool GAMEMAP::PrevStackSlot() {
 bool GAMEMAP::RotateStackTile() {
     if (turn.state != TURN_SHIFT || IsAnimationRunning()) return false;
     if (!RotateTile(true, -1)) return false;
-    GetSoundPlayer()->Play(SND_BANK_FX, 3);
+    sound_->PlayFX(3);
     const int f = GetStackField();
-    fields_->SetFieldGraphic(f % width, f / width, BoundsToGraphic(GetStackTile()->bounds));
+    fields_->SetFieldGraphic(f % width, f / width, BoundsToGraphic(GetStackTile()->bounds),
+                             GetStackTile()->uniqueId);
     return true;
 }
 
@@ -419,43 +464,36 @@ bool GAMEMAP::PushStackTile() {
     const int slot = GetStackSlot();
     const int field = GetStackField();
     if (!ShiftMap(true)) return false;
-    GetSoundPlayer()->Play(SND_BANK_FX, 4);
-    iso_->ClearHighlights();
-    int dc = 0, dr = 0;
+    sound_->PlayFX(4);
+    iso_->ClearMarkers();
+    // The line slides over 500 ms; the engine moves the fields' contents (tile ids, figures,
+    // objects) one place when the slide ends, so the picture shows the board again from then on.
+    // Columns pushed upwards and rows pushed to the right move "rightwards" on the screen.
+    const int col = field % width, row = field / width;
+    bool started = false;
     if (slot <= 2)
-        dr = 1;
+        started = iso_->ShiftColumn(col, false, 500);
     else if (slot <= 5)
-        dc = -1;
+        started = iso_->ShiftRow(row, false, 500);
     else if (slot <= 8)
-        dr = -1;
+        started = iso_->ShiftColumn(col, true, 500);
     else
-        dc = 1;
-    if (iso_->AnimateShift(field % width, field / width, dc, dr, 500)) turn.state = TURN_MOVE;
-    // the picture of the line follows the logic
-    SyncGraphics(false);
+        started = iso_->ShiftRow(row, true, 500);
+    if (started) turn.state = TURN_MOVE;
     return true;
 }
 
 bool GAMEMAP::StepPlayer(int player, int uniqueId) {
     if (turn.state != TURN_MOVE || !ActivePlayer(player)) return false;
     const int figure = players[player].id;
-    if (sprites_->IsFigureWalking(figure)) return false;
-    int col = 0, row = 0;
-    if (!iso_->FindField(uniqueId, col, row)) return false;
-    const int target = row * width + col;
+    corv::SPRITEBASE* sprite = FigureSprite(figure);
+    if (!sprite || sprite->IsWalking()) return false;
+    const int target = FindFieldOfId(uniqueId);
+    if (target < 0) return false;
     const int old = players[player].position;
     if (!MovePlayer(player, target)) return false;
     movedSinceWand_ = true;
-    int dir = 0;
-    if (target == old + 1)
-        dir = BOUND_E;
-    else if (target == old - 1)
-        dir = BOUND_W;
-    else if (target == old + width)
-        dir = BOUND_S;
-    else if (target == old - width)
-        dir = BOUND_N;
-    if (!sprites_->WalkFigure(figure, dir, StepDuration())) {
+    if (!sprite->StartWalk(target % width, target / width, StepDuration())) {
         MovePlayer(player, old);
         return false;
     }
@@ -493,14 +531,18 @@ bool GAMEMAP::CanPlayerUseMagicWand(int player, int direction, int targetField) 
 bool GAMEMAP::PlayerGFXByIDUseMagicWand(int player, int field, int direction, int shownDirection) {
     if (turn.state != TURN_MOVE || !ActivePlayer(player)) return false;
     const int figure = players[player].id;
-    if (sprites_->IsFigureWalking(figure)) {
+    if (corv::SPRITEBASE* s = FigureSprite(figure); s && s->IsWalking()) {
         LogError("GAMEMAP::PlayerGFXByIDUseMagicWand, can\xb4t use magic wand while player is moving!");
         return false;
     }
     const int col = field % width, row = field / width;
-    const int id = iso_->GetFieldId(col, row);
-    if (id < 0) {
+    const corv::ISOFIELD* isoField = field == 0 ? nullptr : iso_->GetFieldByIndex(field);
+    if (!isoField) {
         LogError("GAMEMAP::PlayerGFXByIDUseMagicWand, failed to get IsoField!");
+        return false;
+    }
+    if (isoField->id == -1) {
+        LogError("GAMEMAP::PlayerGFXByIDUseMagicWand, field is of unique id %d!", isoField->id);
         return false;
     }
     if (!UseMagicWand(player, field, direction)) {
@@ -510,30 +552,32 @@ bool GAMEMAP::PlayerGFXByIDUseMagicWand(int player, int field, int direction, in
     movedSinceWand_ = false;
     iso_->SetZoom(1);
     const int wall = direction == BOUND_E ? 1 : direction == BOUND_S ? 2 : direction == BOUND_W ? 3 : 0;
-    if (!fields_->OpenWall(col, row, wall, 2500)) {
+    (void)col;
+    (void)row;
+    if (!fields_->ScheduleWallChange(field, wall, 2500)) {
         LogError("GAMEMAP::PlayerGFXByIDUseMagicWand, failed to update gfx, magic wand will be undone...");
         UndoMagicWand(player, field, direction);
         return false;
     }
-    GetSoundPlayer()->Play(SND_BANK_FX, 40);
+    sound_->PlayFX(40);
     const int shown = shownDirection == 0 ? direction : shownDirection;
     const int anim = shown == BOUND_N ? 6 : shown == BOUND_E ? 7 : shown == BOUND_S ? 8 : 9;
-    sprites_->PlayFigureAnimation(figure, anim);
+    if (corv::SPRITEBASE* s = FigureSprite(figure)) s->SetAnimState(anim, 0);
     if (direction == BOUND_N) {
-        effects_->Spawn("data/gfx/spfx01.bcf", field, 0, 0);
+        EffectAtField("data/gfx/spfx01.bcf", field, 0, 0);
     } else if (direction == BOUND_W) {
-        effects_->Spawn("data/gfx/spfx02.bcf", field, 0, 0);
+        EffectAtField("data/gfx/spfx02.bcf", field, 0, 0);
     } else {
         for (int k = 0; k < 2; ++k) {
             const int stars = TimerRandomRange(13, 14);
             for (int s = 0; s < stars; ++s)
-                effects_->Spawn("data/gfx/spfx07.bcf", field, TimerRandomRange(-10, 10),
-                                TimerRandomRange(-10, 10));
+                EffectAtField("data/gfx/spfx07.bcf", field, TimerRandomRange(-10, 10),
+                              TimerRandomRange(-10, 10));
         }
         if (direction == BOUND_S && shownDirection == BOUND_N)
-            effects_->Spawn("data/gfx/spfx01.bcf", field, 0, 0);
+            EffectAtField("data/gfx/spfx01.bcf", field, 0, 0);
         if (direction == BOUND_E && shownDirection == BOUND_W)
-            effects_->Spawn("data/gfx/spfx02.bcf", field, 0, 0);
+            EffectAtField("data/gfx/spfx02.bcf", field, 0, 0);
     }
     return true;
 }
@@ -614,7 +658,7 @@ void GAMEMAP::UpdateGoalBar() {
         if (i < left && barSoundPending_[i] &&
             ((barSlideIn_ && progress >= 1.0) || (!barSlideIn_ && elapsed >= 0))) {
             barSoundPending_[i] = false;
-            GetSoundPlayer()->Play(SND_BANK_FX, 33);
+            sound_->PlayFX(33);
         }
         if (progress >= 1.0) {
             barActive_[i] = false;
@@ -658,14 +702,12 @@ bool GAMEMAP::LoadGame(GAME_DATA& gd, bool fullPath, bool withBackup) {
         if (haveBackup) Load(backup);
         LogError("GAMEMAP::Can't load game %s", gd.save_name);
         if (haveBackup) {
-            iso_->RemoveAllFields();
             SyncGraphics(true);
             MovingListsToIds();
         }
         return false;
     }
     movedSinceWand_ = true;
-    iso_->RemoveAllFields();
     SyncGraphics(true);
     MovingListsToIds();
     for (MOBILE_OBJECT_WALK& w : walks_)
@@ -699,12 +741,15 @@ bool GAMEMAP::LoadGame(GAME_DATA& gd, bool fullPath, bool withBackup) {
 }
 
 void GAMEMAP::DrawStep() {
-    iso_->Update();
+    iso_->Process();
+    sprites_->UpdateAll();
+    fields_->Update();
+    effects_->UpdateEffects();
     UpdateGoalBar();
 }
 
 void GAMEMAP::FieldToScreen(int field, int& x, int& y) const {
-    const int col = field % width, row = field / width;
-    x = 400 + (col - row) * 45 / 2;
-    y = 100 + (col + row) * 41 / 2;
+    const corv::iso::Point p = corv::iso::FieldCentre(iso_->Geometry(), field % width, field / width);
+    x = p.x;
+    y = p.y;
 }

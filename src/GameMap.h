@@ -5,9 +5,10 @@
 // turn start, shift phase, move phase, scoring, the pause between turns with its autosave, game
 // over, the computer's search and the replay of its move, the time limit and fleeing goals.
 //
-// The presentation goes through the interfaces of Presentation.h; the game map owns the engine,
-// the tile graphics manager, the sprite library and the effects, and reaches the sound player
-// through GetSoundPlayer(). Times are milliseconds of the game clock (GameClock().Now()).
+// The presentation comes in as a corv::Presentation (Presentation.h): the game map owns the
+// engine, the tile graphics manager, the sprite library and the effects, and plays sounds through
+// the bundle's effect player. The board owns the tile ids; the picture shows them and is never
+// read back for the rules. Times are milliseconds of the game clock (GameClock().Now()).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,7 @@ struct SCREEN_AREA {
     bool Contains(int px, int py) const { return x <= px && px < x + w && y <= py && py < y + h; }
 };
 
+constexpr int SPRITE_FIGURE_BASE = 50; // the figure sprites are 50 + figure id
 constexpr int GOAL_BAR_SLOTS = 13;
 constexpr int GOAL_BAR_OFFSET = 91;
 constexpr uint32_t GOAL_BAR_DURATION = 500;
@@ -54,7 +56,7 @@ struct TURN_DRIVER_STATS {
 
 class GAMEMAP : public BASEMAP {
 public:
-    GAMEMAP();
+    explicit GAMEMAP(corv::Presentation presentation);
     ~GAMEMAP() override;
     GAMEMAP(const GAMEMAP&) = delete;
     GAMEMAP& operator=(const GAMEMAP&) = delete;
@@ -81,7 +83,11 @@ public:
     bool PlayerGFXByIDUseMagicWand(int player, int field, int direction, int shownDirection);
     bool SetGoalObjectToIsoField(int field, int spriteId);
     int GetObjectSprite(int objectId) const { return GoalObjectSprite(objectId); }
-    bool IsAnimationRunning() const { return iso_ && iso_->IsAnimating(); }
+    // A shift or the stack tile's move runs on the game clock.
+    bool IsAnimationRunning() const;
+    // Fields whose isometric id differs from the tile lying there (0 when the picture shows the
+    // board); only meaningful when no animation runs.
+    int PresentationMismatches() const;
 
     // ---- ranking ----
     int GetLeader() const;
@@ -114,15 +120,16 @@ public:
     bool TimePaused() const { return timePaused_; }
 
     // ---- access for the screens and harnesses ----
-    CORVISOENGINE* Iso() const { return iso_; }
-    FieldManager* Fields() const { return fields_; }
-    SPRITELIB* Sprites() const { return sprites_; }
-    EFFECTS* Effects() const { return effects_; }
+    corv::CORVISOENGINE* Iso() const { return iso_; }
+    corv::FieldManager* Fields() const { return fields_; }
+    corv::SPRITELIB* Sprites() const { return sprites_; }
+    corv::ScreenEffects* Effects() const { return effects_; }
+    corv::SoundEffects* Sound() const { return sound_; }
     THINX* Thinker() const { return thinker_; }
     const TURN_DRIVER_STATS& Stats() const { return stats_; }
     const MOBILE_OBJECT_WALK& ObjectWalk(int objectId) const { return walks_[WalkIndex(objectId)]; }
     bool MovedSinceWand() const { return movedSinceWand_; }
-    // The screen point at the centre of a field (for input given as a pointer position).
+    // A screen point inside a field's pick diamond (for input given as a pointer position).
     void FieldToScreen(int field, int& x, int& y) const;
     // The player's path: appends the current path to moved_path and takes ids (null: none).
     void SetPlayerPath(int player, const int32_t* ids, int count);
@@ -147,6 +154,14 @@ private:
     bool DealTiles(bool tutorial);
     bool PlaceObjects(bool tutorial);
     void RemoveObjectSprite(int objectId);
+    void ResetPresentation();
+    void PlayVoice(int entry);
+    void EffectAtField(const char* name, int field, int dx, int dy);
+    corv::SPRITEBASE* FigureSprite(int figure) const;
+    bool FigureWalking(int figure) const {
+        const corv::SPRITEBASE* s = FigureSprite(figure);
+        return s && s->IsWalking();
+    }
     int FieldUnderPointer(const GAME_DATA& gd) const;
     uint32_t StepDuration() const;
     void AccountTurnTime(GAME_DATA& gd);
@@ -178,11 +193,13 @@ private:
 
     bool ok_ = false;
     THINX* thinker_ = nullptr;
-    CORVISOENGINE* iso_ = nullptr;
-    FieldManager* fields_ = nullptr;
-    SPRITELIB* sprites_ = nullptr;
-    EFFECTS* effects_ = nullptr;
-    int objectSprite_[GOAL_OBJECT_COUNT]; // sprite instance showing each object, -1 none
+    corv::Presentation pres_;
+    corv::CORVISOENGINE* iso_ = nullptr;
+    corv::FieldManager* fields_ = nullptr;
+    corv::SPRITELIB* sprites_ = nullptr;
+    corv::ScreenEffects* effects_ = nullptr;
+    corv::SoundEffects* sound_ = nullptr;
+    int objectSprite_[GOAL_OBJECT_COUNT]; // sprite instance id showing each object, -1 none
 
     int hoverField_ = -1;
     uint32_t hoverStart_ = 0;

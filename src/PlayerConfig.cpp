@@ -6,6 +6,7 @@
 
 #include "Base/BlMem.h"
 #include "Base/LogSys.h"
+#include "Base/SafeFile.h"
 #include "Res/TextInfoLoader.h"
 #include "SaveGame.h"
 
@@ -127,7 +128,7 @@ bool WritePlayerConfig(const char* path, const PLAYER_SLOT_SETTING slots[MAX_PLA
         return false;
     }
     const bool written =
-        savegame::WriteFileSafely("PlayerConfig", path, reinterpret_cast<const uint8_t*>(text), length);
+        WriteFileSafely("PlayerConfig", path, reinterpret_cast<const uint8_t*>(text), length);
     FreeMem(text);
     return written;
 }

@@ -1,273 +1,130 @@
-// Headless presentation: keeps the field ids, the view and the running animations against the game
-// clock so that the rules see the same answers as with the drawing classes.
 #include "Presentation.h"
 
-#include <cmath>
-#include <cstdlib>
-
-#include "Base/Timer.h"
 #include "MapField.h"
 
-namespace {
+namespace corv {
 
-uint32_t ClockNow() {
-    return static_cast<uint32_t>(GameClock().Now());
+EFFECT* ScreenEffects::AddEffectAtField(const char* name, const ISOENGINE& engine, const ISOFIELD* field) {
+    int c = 0, r = 0;
+    if (!field || !engine.FindField(field, c, r)) return nullptr;
+    const iso::Point p = engine.FieldToScreen(c, r);
+    return AddEffect(name, p.x, p.y);
 }
 
-// True while a stamp set by StampAfter lies ahead (wrap-around safe).
-bool Running(uint32_t end) {
-    return end != 0 && static_cast<int32_t>(end - ClockNow()) > 0;
+EFFECT* ScreenEffects::AddEffectAtSprite(const char* name, const ISOENGINE& engine,
+                                         const SPRITEBASE* sprite) {
+    const ISOOBJECT* o = engine.FindObject(sprite);
+    int c = 0, r = 0;
+    if (!o || !o->field || !engine.FindField(o->field, c, r)) return nullptr;
+    const iso::Point p = engine.FieldToScreen(c, r);
+    return AddEffect(name, p.x + o->offsetX + o->field->moveX, p.y + o->offsetY + o->field->moveY);
 }
 
-uint32_t StampAfter(uint32_t ms) {
-    const uint32_t t = ClockNow() + ms;
-    return t == 0 ? 1 : t;
+EFFECT* EffectRecorder::AddEffect(const char* name, int x, int y) {
+    if (!name) return nullptr;
+    auto e = std::make_unique<EFFECT>();
+    e->name = name;
+    e->x = x;
+    e->y = y;
+    effects_.push_back(std::move(e));
+    ++added;
+    lastName = name;
+    return effects_.back().get();
 }
 
-QUISND gHeadlessSound;
-QUISND* gSound = &gHeadlessSound;
-
-} // namespace
-
-// ---- ISOENGINE ---------------------------------------------------------------------------------
-
-ISOENGINE::ISOENGINE(int cols, int rows, int fieldW, int fieldH, int screenW, int screenH, int x0, int y0)
-    : cols_(cols < 1 ? 1 : (cols > 16 ? 16 : cols)), rows_(rows < 1 ? 1 : (rows > 16 ? 16 : rows)),
-      fieldW_(fieldW), fieldH_(fieldH), screenW_(screenW), screenH_(screenH), x0_(x0), y0_(y0) {
-    for (int& id : ids_)
-        id = -1;
+void EffectRecorder::UpdateEffects() {
+    const uint32_t now = PresentationNow();
+    for (auto it = effects_.begin(); it != effects_.end();) {
+        EFFECT& e = **it;
+        if (e.started) {
+            it = effects_.erase(it); // no frames: finished as soon as it has started
+            continue;
+        }
+        if (e.startTime == 0 || !ClockBefore(now, e.startTime)) e.started = true;
+        ++it;
+    }
 }
 
-void ISOENGINE::RemoveAllFields() {
-    for (int& id : ids_)
-        id = -1;
-    highlighted_ = -1;
+void Presentation::Connect() {
+    if (sprites) {
+        sprites->SetEngine(engine.get());
+        sprites->SetSound(sound);
+    }
+    if (fields) fields->Connect(sprites.get(), engine.get(), effects.get());
+    if (engine) engine->Connect(fields.get(), sprites.get(), sound, effects.get());
 }
 
-bool ISOENGINE::CreateField(int col, int row, int preferredId) {
-    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return false;
-    int& slot = ids_[row * cols_ + col];
-    if (slot >= 0) return true;
-    const int n = cols_ * rows_;
-    auto taken = [&](int id) {
-        for (int i = 0; i < n; ++i)
-            if (ids_[i] == id) return true;
-        return false;
+SilentSound& HeadlessSound() {
+    static SilentSound sound;
+    return sound;
+}
+
+void AddStandInSprites(SPRITELIB& lib) {
+    auto animation = [](int32_t frames, int32_t delay, bool loop) {
+        SPRITEANIM a;
+        a.start = 0;
+        a.frames = frames;
+        a.delay = delay;
+        a.loop = loop;
+        return a;
     };
-    int id = preferredId >= 0 ? preferredId : 0;
-    while (taken(id))
-        ++id;
-    slot = id;
-    return true;
-}
-
-int ISOENGINE::GetFieldId(int col, int row) const {
-    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return -1;
-    return ids_[row * cols_ + col];
-}
-
-bool ISOENGINE::FindField(int id, int& col, int& row) const {
-    if (id < 0) return false;
-    for (int i = 0; i < cols_ * rows_; ++i) {
-        if (ids_[i] == id) {
-            col = i % cols_;
-            row = i / cols_;
-            return true;
+    const iso::Point footprint[4] = {{0, -10}, {20, 0}, {0, 10}, {-20, 0}};
+    const iso::Point zoomFootprint[4] = {{0, -58}, {116, 0}, {0, 58}, {-116, 0}};
+    for (int figure = 0; figure < 4; ++figure) {
+        auto def = std::make_unique<SPRITEDEF>();
+        def->id = 50 + figure;
+        def->name = "figure" + std::to_string(figure);
+        def->type = 1;
+        def->zoomOffset = 10;
+        def->restOnBorder = true;
+        for (int view = 0; view < 2; ++view) {
+            def->animations.push_back(animation(1, 100, true));   // standing
+            def->animations.push_back(animation(12, 100, false)); // idle
+            for (int d = 0; d < 4; ++d)
+                def->animations.push_back(animation(8, 80, true)); // walking
+            for (int d = 0; d < 4; ++d)
+                def->animations.push_back(animation(10, 80, false)); // the magic wand
         }
+        def->sound[0] = static_cast<int16_t>(9 + figure);
+        def->sound[8] = static_cast<int16_t>(14 + figure);
+        std::copy(footprint, footprint + 4, def->polyClip);
+        std::copy(zoomFootprint, zoomFootprint + 4, def->polyClipZoom);
+        lib.AddDefinition(std::move(def));
     }
-    return false;
-}
-
-int ISOENGINE::FieldAtScreen(int x, int y) const {
-    // Diamond projection: the field (col, row) is centred at
-    // (screenW/2 + x0 + (col - row) * fieldW/2, 100 + y0 + (col + row) * fieldH/2).
-    const double hw = fieldW_ / 2.0, hh = fieldH_ / 2.0;
-    const double u = (x - (screenW_ / 2.0 + x0_)) / hw; // col - row
-    const double v = (y - (100.0 + y0_)) / hh;          // col + row
-    const int col = static_cast<int>(std::lround((u + v) / 2.0));
-    const int row = static_cast<int>(std::lround((v - u) / 2.0));
-    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return -1;
-    return row * cols_ + col;
-}
-
-bool ISOENGINE::AddObject(int col, int row, const ISOOBJECT&) {
-    return GetFieldId(col, row) >= 0;
-}
-
-void ISOENGINE::RemoveObject(int) {}
-
-void ISOENGINE::HighlightField(int col, int row, bool on) {
-    const int f = row * cols_ + col;
-    if (on)
-        highlighted_ = f;
-    else if (highlighted_ == f)
-        highlighted_ = -1;
-}
-
-void ISOENGINE::ClearHighlights() {
-    highlighted_ = -1;
-}
-
-// ---- CORVISOENGINE -----------------------------------------------------------------------------
-
-bool CORVISOENGINE::AnimateStackTile(int fromCol, int fromRow, int toCol, int toRow, uint32_t ms) {
-    if (fromCol < 0 || fromRow < 0 || fromCol >= cols_ || fromRow >= rows_) return false;
-    if (toCol < 0 || toRow < 0 || toCol >= cols_ || toRow >= rows_) return false;
-    int& from = ids_[fromRow * cols_ + fromCol];
-    int& to = ids_[toRow * cols_ + toCol];
-    if (&from != &to) {
-        if (to >= 0) return false;
-        to = from;
-        from = -1;
-    }
-    stackEnd_ = ms ? StampAfter(ms) : 0;
-    return true;
-}
-
-bool CORVISOENGINE::AnimateShift(int col, int row, int dCol, int dRow, uint32_t ms) {
-    if ((dCol == 0) == (dRow == 0) || dCol < -1 || dCol > 1 || dRow < -1 || dRow > 1) return false;
-    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return false;
-    // Every field of the line moves one step; the last one lands on the opposite ring field,
-    // where it becomes the new stack tile.
-    int carry = ids_[row * cols_ + col];
-    ids_[row * cols_ + col] = -1;
-    int c = col, r = row;
-    for (;;) {
-        c += dCol;
-        r += dRow;
-        if (c < 0 || r < 0 || c >= cols_ || r >= rows_) return false;
-        int& slot = ids_[r * cols_ + c];
-        const int next = slot;
-        slot = carry;
-        carry = next;
-        if (c == 0 || r == 0 || c == cols_ - 1 || r == rows_ - 1) break;
-    }
-    shiftEnd_ = ms ? StampAfter(ms) : 0;
-    return true;
-}
-
-bool CORVISOENGINE::IsShiftRunning() const {
-    return Running(shiftEnd_);
-}
-
-bool CORVISOENGINE::IsStackAnimRunning() const {
-    return Running(stackEnd_);
-}
-
-// ---- FieldManager ------------------------------------------------------------------------------
-
-bool FieldManager::LoadTileInfo(const char*) {
-    return true;
-}
-
-bool FieldManager::SetFieldGraphic(int col, int row, int graphic) {
-    if (col < 0 || row < 0 || col >= 16 || row >= 16) return false;
-    graphic_[row * 16 + col] = graphic;
-    return true;
-}
-
-bool FieldManager::PlaceFigure(int figureId, int col, int row) {
-    return figureId >= 0 && figureId < 4 && col >= 0 && row >= 0 && col < 16 && row < 16;
-}
-
-bool FieldManager::OpenWall(int col, int row, int wallIndex, uint32_t) {
-    return col >= 0 && row >= 0 && col < 16 && row < 16 && wallIndex >= 0 && wallIndex <= 3;
-}
-
-int FieldManager::GraphicAt(int col, int row) const {
-    if (col < 0 || row < 0 || col >= 16 || row >= 16) return -1;
-    return graphic_[row * 16 + col];
-}
-
-// ---- SPRITELIB ---------------------------------------------------------------------------------
-
-int SPRITELIB::NewInstance(int spriteId) {
-    if (spriteId < 0) return -1;
-    for (int i = 0; i < SPRITE_INSTANCES; ++i) {
-        if (inst_[i].sprite < 0) {
-            inst_[i].sprite = spriteId;
-            inst_[i].walkEnd = 0;
-            return i;
+    for (int object = 0; object < GOAL_OBJECT_COUNT; ++object) {
+        auto def = std::make_unique<SPRITEDEF>();
+        def->id = GoalObjectSprite(object);
+        def->name = "goal" + std::to_string(object);
+        const bool mobile = object >= FIRST_MOBILE_OBJECT && object <= LAST_MOBILE_OBJECT;
+        def->type = mobile ? 1 : 0;
+        def->restOnBorder = true;
+        def->animations.push_back(animation(1, 100, true));
+        if (mobile) {
+            def->animations.push_back(animation(8, 100, false));
+            for (int d = 0; d < 4; ++d)
+                def->animations.push_back(animation(6, 100, true));
+            def->sound[0] = 13;
+            def->sound[8] = 24;
+        } else {
+            def->sound[8] = 23;
         }
+        std::copy(footprint, footprint + 4, def->polyClip);
+        std::copy(zoomFootprint, zoomFootprint + 4, def->polyClipZoom);
+        lib.AddDefinition(std::move(def));
     }
-    return -1;
 }
 
-void SPRITELIB::DeleteInstance(int handle) {
-    if (handle >= 0 && handle < SPRITE_INSTANCES) inst_[handle] = Instance{};
+Presentation MakeHeadlessPresentation() {
+    Presentation p;
+    p.sprites = std::make_unique<SPRITELIB>();
+    p.engine = std::make_unique<CORVISOENGINE>();
+    p.fields = std::make_unique<FieldManager>(p.sprites.get(), p.engine.get());
+    p.effects = std::make_unique<EffectRecorder>();
+    p.sound = &HeadlessSound();
+    AddStandInSprites(*p.sprites);
+    p.fields->AddStandInRawFields();
+    p.Connect();
+    return p;
 }
 
-void SPRITELIB::DeleteAll() {
-    for (Instance& i : inst_)
-        i = Instance{};
-    for (uint32_t& w : figureWalkEnd_)
-        w = 0;
-}
-
-int SPRITELIB::FrameWidth(int spriteId) const {
-    return spriteId >= 0 ? 45 : 0;
-}
-
-int SPRITELIB::FrameHeight(int spriteId) const {
-    return spriteId >= 0 ? 41 : 0;
-}
-
-bool SPRITELIB::WalkFigure(int figureId, int direction, uint32_t ms) {
-    if (figureId < 0 || figureId >= 4 || IsFigureWalking(figureId)) return false;
-    if (direction != BOUND_N && direction != BOUND_E && direction != BOUND_S && direction != BOUND_W)
-        return false;
-    figureWalkEnd_[figureId] = StampAfter(ms);
-    return true;
-}
-
-bool SPRITELIB::IsFigureWalking(int figureId) const {
-    return figureId >= 0 && figureId < 4 && Running(figureWalkEnd_[figureId]);
-}
-
-bool SPRITELIB::PlayFigureAnimation(int figureId, int animation) {
-    return figureId >= 0 && figureId < 4 && animation >= 0;
-}
-
-bool SPRITELIB::WalkInstance(int handle, int direction, uint32_t ms) {
-    if (handle < 0 || handle >= SPRITE_INSTANCES || inst_[handle].sprite < 0) return false;
-    if (direction != BOUND_N && direction != BOUND_E && direction != BOUND_S && direction != BOUND_W)
-        return false;
-    inst_[handle].walkEnd = StampAfter(ms);
-    return true;
-}
-
-bool SPRITELIB::IsInstanceWalking(int handle) const {
-    return handle >= 0 && handle < SPRITE_INSTANCES && Running(inst_[handle].walkEnd);
-}
-
-void SPRITELIB::SetEffect(int, int, int, int) {}
-
-int SPRITELIB::LiveInstances() const {
-    int n = 0;
-    for (const Instance& i : inst_)
-        if (i.sprite >= 0) ++n;
-    return n;
-}
-
-// ---- sounds and effects ------------------------------------------------------------------------
-
-bool QUISND::Play(int bank, int soundId, int) {
-    ++played_;
-    lastBank_ = bank;
-    lastSound_ = soundId;
-    return true;
-}
-
-bool EFFECTS::Spawn(const char* container, int, int, int) {
-    if (!container) return false;
-    ++spawned_;
-    return true;
-}
-
-QUISND* GetSoundPlayer() {
-    return gSound;
-}
-
-void SetSoundPlayer(QUISND* player) {
-    gSound = player ? player : &gHeadlessSound;
-}
+} // namespace corv

@@ -18,6 +18,7 @@
 #include "Base/BlIO.h"
 #include "Base/BlMem.h"
 #include "Base/LogSys.h"
+#include "Base/SafeFile.h"
 #include "Platform/Base/PlatBase.h"
 #include "Res/BlockLoader.h"
 #include "Res/FileLoad.h"
@@ -291,41 +292,6 @@ bool DecodeOptions(const uint8_t* in, GAME_OPTIONS& o, const char** why) {
     for (int i = 0; i < MAX_PLAYERS; ++i)
         o.itsMagic[i] = in[1 + i];
     o.showAiGoals = in[5];
-    return true;
-}
-
-bool WriteFileSafely(const char* who, const char* path, const uint8_t* data, uint32_t length) {
-    if (!path || !*path) return false;
-    const std::string tmp = std::string(path) + ".tmp";
-    const int16_t h = OpenFile(tmp.c_str(), BL_OPEN_NEW);
-    if (h < 0) {
-        LogError("%s: cannot create '%s'.", who, tmp.c_str());
-        return false;
-    }
-    bool ok = length == 0 || WriteFile(h, data, length) == 0;
-    if (!ok) LogError("%s: cannot write '%s'.", who, tmp.c_str());
-    if (ok && !plat::FileSync(BlFileDescriptor(h))) {
-        LogError("%s: cannot flush '%s' to disk.", who, tmp.c_str());
-        ok = false;
-    }
-    if (CloseFile(h) < 0) ok = false;
-    if (ok && !plat::RenameFile(tmp.c_str(), path)) {
-        LogError("%s: cannot replace '%s'.", who, path);
-        ok = false;
-    }
-    if (!ok) {
-        plat::RemoveFile(tmp.c_str());
-        return false;
-    }
-    // make the rename itself durable: flush the directory entry
-    std::string dir(path);
-    const size_t cut = dir.find_last_of("/\\");
-    dir = cut == std::string::npos ? std::string(".") : dir.substr(0, cut == 0 ? 1 : cut);
-    const int fd = plat::FileOpen(dir.c_str(), BL_OPEN_READ);
-    if (fd >= 0) {
-        plat::FileSync(fd);
-        plat::FileClose(fd);
-    }
     return true;
 }
 

@@ -49,9 +49,4 @@ bool DecodeAiMove(const uint8_t* in, int fields, AI_MOVE& m, const char** why);
 void EncodeOptions(const GAME_OPTIONS& o, uint8_t* out);
 bool DecodeOptions(const uint8_t* in, GAME_OPTIONS& o, const char** why);
 
-// Writes data to path so that the previous file survives any failure: the bytes go to
-// "<path>.tmp" in the same directory, are flushed to disk, and only then replace the file.
-// Failures are logged with `who` at the start.
-bool WriteFileSafely(const char* who, const char* path, const uint8_t* data, uint32_t length);
-
 } // namespace savegame

@@ -43,7 +43,7 @@ uint32_t GAMEMAP::StepDuration() const {
 }
 
 int GAMEMAP::FieldUnderPointer(const GAME_DATA& gd) const {
-    return iso_->FieldAtScreen(gd.mouse_x, gd.mouse_y);
+    return iso_->PickFieldIndex(gd.mouse_x, gd.mouse_y);
 }
 
 void GAMEMAP::AccountTurnTime(GAME_DATA& gd) {
@@ -153,18 +153,18 @@ void GAMEMAP::DriverInput(GAME_DATA& gd) {
     }
     if (gd.left_click && kScorePanelArea.Contains(gd.mouse_x, gd.mouse_y)) {
         gd.score_panel_open = gd.score_panel_open ? 0 : 1;
-        GetSoundPlayer()->Play(SND_BANK_FX, gd.score_panel_open ? 7 : 8, gd.score_panel_open ? -1000 : 0);
+        sound_->PlayFXAtVolume(gd.score_panel_open ? 7 : 8, gd.score_panel_open ? -1000 : 0);
     }
     const int field = FieldUnderPointer(gd);
     if (field < 0) {
-        iso_->ClearHighlights();
+        iso_->ClearMarkers();
         hoverField_ = -1;
         hoverShown_ = false;
     } else if (field != hoverField_) {
         if (hoverShown_ && hoverField_ >= 0) {
             const MAP_FIELD* t = GetMapField(hoverField_);
             if (t && t->objectId >= 0 && t->objectId <= LAST_MOBILE_OBJECT)
-                iso_->HighlightField(hoverField_ % width, hoverField_ / width, false);
+                iso_->SetMarker(hoverField_, GoalObjectSprite(t->objectId), false);
         }
         hoverField_ = field;
         hoverStart_ = Now();
@@ -172,7 +172,7 @@ void GAMEMAP::DriverInput(GAME_DATA& gd) {
     } else if (!hoverShown_ && static_cast<int32_t>(Now() - hoverStart_) > 1000) {
         const MAP_FIELD* t = GetMapField(field);
         if (t && t->objectId >= 0 && t->objectId <= LAST_MOBILE_OBJECT)
-            iso_->HighlightField(field % width, field / width, true);
+            iso_->SetMarker(field, GoalObjectSprite(t->objectId), true);
         hoverShown_ = true;
     }
 }
@@ -224,11 +224,10 @@ void GAMEMAP::StateStart(GAME_DATA& gd) {
     if (turn.timer == 0) {
         gd.zoom_toggles = 0;
         if (figure >= 0 && figure < 4) {
-            GetSoundPlayer()->Play(SND_BANK_AVATARE, kGreeting[figure]);
-            if (TimerRandomRange(0, 100) < 50)
-                GetSoundPlayer()->Play(SND_BANK_AVATARE, kGreetingSecond[figure]);
+            PlayVoice(kGreeting[figure]);
+            if (TimerRandomRange(0, 100) < 50) PlayVoice(kGreetingSecond[figure]);
         }
-        sprites_->SetEffect(SPRITE_FIGURE_BASE + figure, 3000, 500, 100);
+        sprites_->SetBlinkByDefID(SPRITE_FIGURE_BASE + figure, true, 3000, 500, 100);
         turn.timer = After(3000);
         if (ai) {
             StartSearch(gd);
@@ -240,7 +239,7 @@ void GAMEMAP::StateStart(GAME_DATA& gd) {
             turn.state = TURN_SHIFT;
             turn.timer = 0;
         }
-        sprites_->SetEffect(SPRITE_FIGURE_BASE + figure, -1, 500, 100);
+        sprites_->SetBlinkByDefID(SPRITE_FIGURE_BASE + figure, false, -1, 500, 100);
     }
     if (!ai && turn.state == TURN_START && !gd.goal_box_open && gd.left_down &&
         kGoalBoxArea.Contains(gd.mouse_x, gd.mouse_y)) {
@@ -495,12 +494,11 @@ void GAMEMAP::StateMove(GAME_DATA& gd) {
     if (!IsAIPlayer(cp) && !turn.turnOver && !IsAnimationRunning() && (gd.left_click || gd.cursor_moved))
         ChoosePath(gd);
     if (m.movingState == 1) Walk(gd);
-    if (m.movingState == 1 && m.step >= m.pathCount && TimerPassed() &&
-        !sprites_->IsFigureWalking(players[cp].id))
+    if (m.movingState == 1 && m.step >= m.pathCount && TimerPassed() && !FigureWalking(players[cp].id))
         EndOfWalk();
     if (IsAIPlayer(cp) && !turn.turnOver && m.movingState == 0) ComputerContinues(gd);
     if (!IsAnimationRunning()) MoveObjects(gd);
-    const bool idle = m.movingState != 1 && !sprites_->IsFigureWalking(players[cp].id);
+    const bool idle = m.movingState != 1 && !FigureWalking(players[cp].id);
     if (turn.turnOver && idle && m.movingState != 2) {
         EndOfTurn(gd);
     } else if (m.movingState == 2 && TimerPassed()) {
@@ -557,7 +555,7 @@ void GAMEMAP::Walk(GAME_DATA&) {
     if (!TimerPassed()) return;
     while (m.step < m.pathCount) {
         const int figure = players[cp].id;
-        if (sprites_->IsFigureWalking(figure)) return;
+        if (FigureWalking(figure)) return;
         const int goal = GetCurrentGoal(cp);
         const int goalField = GetCurrentGoalField(cp);
         if (goal >= FIRST_MOBILE_OBJECT && goal <= LAST_MOBILE_OBJECT && goalField == players[cp].position) {
@@ -606,19 +604,19 @@ void GAMEMAP::EndOfWalk() {
         if (t && t->objectId == goal) t->objectId = -1;
         const int figure = players[cp].id & 3;
         if (HasFinished(cp)) {
-            GetSoundPlayer()->Play(SND_BANK_AVATARE, kFanfare[figure]);
+            PlayVoice(kFanfare[figure]);
         } else {
-            GetSoundPlayer()->Play(SND_BANK_FX, 30);
+            sound_->PlayFX(30);
             if (TimerRandomRange(0, 100) < 50) {
                 static const int voice[4] = {42, 44, 43, 45};
                 int v = voice[figure];
                 if (figure == 3 && TimerRandomRange(0, 1) == 1) v = 46;
-                GetSoundPlayer()->Play(SND_BANK_AVATARE, v);
+                PlayVoice(v);
             }
         }
-        effects_->Spawn("data/gfx/spfx03.bcf", players[cp].position, 0, 0);
+        EffectAtField("data/gfx/spfx03.bcf", players[cp].position, 0, 0);
         RemoveObjectSprite(goal);
-        iso_->ClearHighlights();
+        iso_->ClearMarkers();
         if (goal >= FIRST_MOBILE_OBJECT && goal <= LAST_MOBILE_OBJECT) {
             HoldWalk(goal);
             goalObjects[goal].position = -1;
@@ -678,9 +676,9 @@ void GAMEMAP::MoveObjects(GAME_DATA&) {
     for (int obj = FIRST_MOBILE_OBJECT; obj <= LAST_MOBILE_OBJECT; ++obj) {
         MOBILE_OBJECT_WALK& w = walks_[WalkIndex(obj)];
         if (goalObjects[obj].position < 0) continue;
-        const int handle = objectSprite_[obj];
+        corv::SPRITEBASE* sprite = sprites_->GetInstance(objectSprite_[obj]);
         if (w.walkState == 1) {
-            if (sprites_->IsInstanceWalking(handle)) continue;
+            if (sprite && sprite->IsWalking()) continue;
             if (w.step >= w.pathCount) {
                 w.walkState = 0;
                 continue;
@@ -692,11 +690,7 @@ void GAMEMAP::MoveObjects(GAME_DATA&) {
                 w.walkState = 0;
                 continue;
             }
-            int dir = to == from + 1       ? BOUND_E
-                      : to == from - 1     ? BOUND_W
-                      : to == from + width ? BOUND_S
-                                           : BOUND_N;
-            if (handle >= 0) sprites_->WalkInstance(handle, dir, iso_->GetZoom() == 1 ? 4000 : 2000);
+            if (sprite) sprite->StartWalk(to % width, to / width, iso_->GetZoom() == 1 ? 4000 : 2000);
             ++w.step;
             continue;
         }

@@ -37,7 +37,7 @@ bool PlaySelfGame(const SELFPLAY_GAME& game, SELFPLAY_RESULT& result) {
     plat::SetManualClock(true);
     GameClock().Reseed(game.seed);
     GameClock().Update();
-    GAMEMAP* map = new GAMEMAP();
+    GAMEMAP* map = new GAMEMAP(corv::MakeHeadlessPresentation());
     GAME_DATA* gd = new GAME_DATA();
     gd->InitLevel();
     char tmpl[] = "/tmp/corv_selfplay_XXXXXX";
@@ -62,6 +62,10 @@ bool PlaySelfGame(const SELFPLAY_GAME& game, SELFPLAY_RESULT& result) {
             continue;
         }
         HarnessFrame(*map, *gd, game.frameMs);
+        if (!map->IsAnimationRunning() && !map->Iso()->IsShifting()) {
+            ++result.settledFrames;
+            if (map->PresentationMismatches() != 0) ++result.idMismatchFrames;
+        }
         if (map->Stats().thinkDone != seen) {
             seen = map->Stats().thinkDone;
             result.thinkUs.push_back(map->Stats().lastSearchUs);

@@ -28,6 +28,10 @@ struct SELFPLAY_RESULT {
     std::vector<uint64_t> answerUs; // start of every search until the driver took its result
     std::vector<int> thinkLevel;    // level of the player it searched for
     TURN_DRIVER_STATS stats;
+    // Settled frames (no animation running) on which a field of the picture showed another tile
+    // id than the board holds there, and how many such frames were checked.
+    uint32_t idMismatchFrames = 0;
+    uint64_t settledFrames = 0;
 };
 
 // One frame: the virtual clock moves by ms, then the game map runs its driver and draw step.

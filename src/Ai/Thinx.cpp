@@ -302,6 +302,8 @@ THINX_NODE* THINX_SEARCH::Run(BASEMAP* copy, int level) {
     level_ = &kThinxLevels[aiLevel_];
     const int active = board_->CountActivePlayers(false, AI_LEVEL_NONE);
     maxDepth_ = active > 2 ? 1 : active * level_->depthFactor + 1;
+    // A single player (a riddle) has one turn: the game is over after it.
+    if (pc == 1) maxDepth_ = 1;
     if (maxDepth_ > THINX_MAX_DEPTH) maxDepth_ = THINX_MAX_DEPTH;
     std::memset(depthFlag_, 0, sizeof depthFlag_);
     bestValueSeen_ = 0.0f;
@@ -340,6 +342,8 @@ bool THINX_SEARCH::Expand(THINX_NODE* node) {
             break;
         }
     }
+    // A board with a single player (a riddle): that player moves again.
+    if (next < 0 && pc == 1 && !board_->HasFinished(mover)) next = mover;
     if (next < 0) return true;
 
     const int d = node->depth;

@@ -8,7 +8,7 @@
 #include "Ai/Graph.h"
 #include "Ai/Thinx.h"
 #include "ai/AiPositions.h"
-#include "board/LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "Base/Timer.h"
 #include "BoardDeal.h"
 #include "Basemap.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "Ai/Graph.h"
 #include "Base/Timer.h"
 #include "BoardDeal.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace {
 

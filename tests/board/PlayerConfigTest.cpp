@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Basemap.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "PlayerConfig.h"
 #include "Res/TextInfoLoader.h"
 

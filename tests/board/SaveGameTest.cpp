@@ -16,7 +16,7 @@
 #include "Base/BlMem.h"
 #include "Base/Timer.h"
 #include "BoardDeal.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "Platform/Base/PlatBase.h"
 #include "Res/BlockLoader.h"
 #include "Res/FileLoad.h"

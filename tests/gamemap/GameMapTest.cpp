@@ -81,7 +81,7 @@ protected:
         return std::vector<char>(std::istreambuf_iterator<char>(f), {});
     }
 
-    GAMEMAP map;
+    GAMEMAP map{corv::MakeHeadlessPresentation()};
     GAME_DATA gd;
     std::string dir;
 };
@@ -110,7 +110,7 @@ TEST_F(GameMapTest, DealGivesGoalsByPlayerCountAndAllMovableTiles) {
         // tile ids and isometric field ids agree
         for (int f = 0; f < BOARD_FIELDS; ++f)
             if (map.GetMapField(f)) {
-                EXPECT_EQ(map.GetUniqueId(f), map.Iso()->GetFieldId(f % 9, f / 9));
+                EXPECT_EQ(map.GetUniqueId(f), map.Iso()->GetFieldID(f % 9, f / 9));
             }
     }
 }
@@ -194,6 +194,38 @@ TEST_F(GameMapTest, DoubleClickOnStackFieldPushesEvenWithOtherFlags) {
     EXPECT_EQ(map.turn.state, TURN_MOVE);
     EXPECT_NE(map.GetStackTileId(), stackId);
     EXPECT_EQ(gd.left_double + gd.push_pressed + gd.rotate_pressed, 0); // cleared at the end of the frame
+}
+
+// The board shifts at once; the picture moves the line's contents when the 500 ms slide ends, and
+// every tile keeps its id through both.
+TEST_F(GameMapTest, PushedLineShowsTheBoardAgainWhenTheSlideEnds) {
+    ASSERT_TRUE(Deal(2, false));
+    ToShiftPhase();
+    const int column = map.GetStackField() % 9;
+    std::vector<int> before;
+    for (int r = 0; r < 9; ++r)
+        before.push_back(map.GetUniqueId(column + 9 * r));
+    PointAt(map.GetStackField());
+    gd.left_double = 1;
+    Frame();
+    ASSERT_EQ(map.turn.state, TURN_MOVE);
+    ASSERT_TRUE(map.IsAnimationRunning());
+    EXPECT_GT(map.PresentationMismatches(), 0) << "the picture still shows the line before the push";
+    for (int r = 1; r < 9; ++r)
+        EXPECT_EQ(map.GetUniqueId(column + 9 * r), before[static_cast<size_t>(r - 1)])
+            << "ids travel with tiles";
+    for (int i = 0; i < 40 && map.IsAnimationRunning(); ++i)
+        Frame();
+    EXPECT_FALSE(map.IsAnimationRunning());
+    EXPECT_EQ(map.PresentationMismatches(), 0);
+    // The figure sprites stand where the board has the players.
+    for (int i = 0; i < map.GetPlayerCount(); ++i) {
+        const corv::SPRITEBASE* figure = map.Sprites()->FindInstanceByDefID(50 + map.players[i].id);
+        ASSERT_NE(figure, nullptr);
+        const corv::ISOOBJECT* o = map.Iso()->FindObject(figure);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->field, map.Iso()->GetFieldByIndex(map.players[i].position));
+    }
 }
 
 TEST_F(GameMapTest, TutorialDealStartsWithTavrel) {
@@ -294,7 +326,7 @@ TEST_F(GameMapTest, AutosaveBetweenTurnsLoadsBackEqualAndRiddlesNeverSave) {
     }
     const std::string autosave = dir + "/autosave.sav";
     ASSERT_FALSE(Bytes(autosave).empty());
-    GAMEMAP loaded;
+    GAMEMAP loaded{corv::MakeHeadlessPresentation()};
     GAME_DATA gd2;
     gd2.InitLevel();
     std::snprintf(gd2.save_dir, sizeof gd2.save_dir, "%s", dir.c_str());
@@ -345,22 +377,22 @@ TEST_F(GameMapTest, HoverHighlightsAGoalAfterASecondAndUnhighlightsOnLeaving) {
     Frame();
     for (int i = 0; i < 45; ++i) // 900 ms more: not yet
         Frame();
-    EXPECT_EQ(map.Iso()->HighlightedField(), -1);
+    EXPECT_EQ(map.Iso()->MarkedField(), -1);
     for (int i = 0; i < 10; ++i)
         Frame();
-    EXPECT_EQ(map.Iso()->HighlightedField(), withObject);
+    EXPECT_EQ(map.Iso()->MarkedField(), withObject);
     PointAt(withObject + 9 < BOARD_FIELDS ? withObject + 9 : withObject - 9);
     Frame();
-    EXPECT_EQ(map.Iso()->HighlightedField(), -1) << "left the field";
+    EXPECT_EQ(map.Iso()->MarkedField(), -1) << "left the field";
     // back again, then off the board: the hover clock restarts and off the board clears all
     PointAt(withObject);
     for (int i = 0; i < 60; ++i)
         Frame();
-    EXPECT_EQ(map.Iso()->HighlightedField(), withObject);
+    EXPECT_EQ(map.Iso()->MarkedField(), withObject);
     gd.mouse_x = -500;
     gd.mouse_y = -500;
     Frame();
-    EXPECT_EQ(map.Iso()->HighlightedField(), -1);
+    EXPECT_EQ(map.Iso()->MarkedField(), -1);
 }
 
 // Fields reachable from the current player's tile by their shortest path length in fields.
@@ -516,7 +548,7 @@ TEST_F(GameMapTest, LoadingARiddleTakesItsTextsAndSwitchesTheTimeLimitOff) {
         }
     } restore{cwd, savedLib};
 
-    GAMEMAP loaded;
+    GAMEMAP loaded{corv::MakeHeadlessPresentation()};
     GAME_DATA gd2;
     gd2.InitLevel();
     std::snprintf(gd2.save_dir, sizeof gd2.save_dir, "%s", dir.c_str());
@@ -587,6 +619,8 @@ TEST(SelfPlay, ShortGamesEndWithoutFaults) {
         ASSERT_TRUE(PlaySelfGame(game, r));
         EXPECT_TRUE(r.ended) << n;
         EXPECT_EQ(r.stats.nullMoves, 0u);
+        EXPECT_GT(r.settledFrames, 0u);
+        EXPECT_EQ(r.idMismatchFrames, 0u) << "a field showed another tile than the board holds";
         int places = 0;
         for (int s = 0; s < n; ++s)
             places |= 1 << r.place[s];
@@ -602,7 +636,7 @@ TEST(SelfPlay, BentComputerWalksThatStepBackAreWalked) {
         plat::SetManualClock(true);
         GameClock().Reseed(seed);
         GameClock().Update();
-        GAMEMAP map;
+        GAMEMAP map{corv::MakeHeadlessPresentation()};
         GAME_DATA gd;
         gd.InitLevel();
         char tmpl[] = "/tmp/corv_bent_XXXXXX";

@@ -3,6 +3,7 @@
 
 #include "Base/BlMem.h"
 #include "Base/LogSys.h"
+#include "support/LogCapture.h"
 #include "Input/InputEvent.h"
 
 #include <string>
@@ -10,32 +11,7 @@
 
 namespace inputtest {
 
-// Collects the lines written to the default log while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        Lines().clear();
-        LogAllOn();
-        log_ = LogCreate(LOGCFG_NOPREFIX, LOGOUT_CALLBACK, nullptr);
-        LogSetCallback(log_, [](const char* text) { Lines().emplace_back(text); });
-        LogSetDefault(log_);
-    }
-    ~LogCapture() { LogDestroy(log_); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    static std::vector<std::string>& Lines() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    bool Contains(const std::string& part) const {
-        for (const std::string& l : Lines())
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    LOG* log_ = nullptr;
-};
+using ::LogCapture;
 
 // Pops every event (copies them, frees the originals).
 inline std::vector<IOEVE> Drain(MTX_QLIST* q) {

@@ -5,6 +5,7 @@
 #include "Base/BlError.h"
 #include "Base/BlIO.h"
 #include "Base/LogSys.h"
+#include "support/LogCapture.h"
 #include "Platform/Base/PlatBase.h"
 #include "Res/BcfWriter.h"
 
@@ -19,32 +20,7 @@
 
 namespace soundtest {
 
-class LogCapture {
-public:
-    LogCapture() {
-        Lines().clear();
-        LogAllOn();
-        log_ = LogCreate(LOGCFG_NOPREFIX, LOGOUT_CALLBACK, nullptr);
-        LogSetCallback(log_, [](const char* text) { Lines().emplace_back(text); });
-        LogSetDefault(log_);
-    }
-    ~LogCapture() { LogDestroy(log_); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    static std::vector<std::string>& Lines() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    bool Contains(const std::string& part) const {
-        for (const std::string& l : Lines())
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-    void Clear() { Lines().clear(); }
-
-private:
-    LOG* log_ = nullptr;
-};
+using ::LogCapture;
 
 inline void PutU16(std::vector<uint8_t>& b, uint32_t v) {
     b.push_back(static_cast<uint8_t>(v));

@@ -109,6 +109,7 @@ int SelfPlay(const corvtool::Args& a) {
         report("cut path", r.stats.cutPaths);
         report("refused shift", r.stats.refusedShifts);
         report("search thread not started", r.stats.threadFailures);
+        report("tile id differs from its field", r.idMismatchFrames);
         if (!r.ended) report("no end within 1000 turns", r.turns);
         for (int s = 0; s < n; ++s) {
             const int lv = game.levels[s];
@@ -237,7 +238,7 @@ int Deal(const corvtool::Args& a) {
     plat::SetManualClock(true);
     GameClock().Reseed(static_cast<uint32_t>(seed));
     GameClock().Update();
-    GAMEMAP map;
+    GAMEMAP map{corv::MakeHeadlessPresentation()};
     GAME_DATA gd;
     gd.InitLevel();
     TextInfoLoader config;

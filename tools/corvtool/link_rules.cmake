@@ -1,2 +1,3 @@
-# save dump / save paths read saved games through the board and the path graph
-target_link_libraries(corvtool PRIVATE corv_ai corv_rules)
+# save dump / save paths / ai / deal / selfplay work on the board, the path graph, the game map
+# and the self-play harness
+target_link_libraries(corvtool PRIVATE corv_selfplay corv_game)

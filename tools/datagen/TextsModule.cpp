@@ -19,7 +19,7 @@ namespace {
 
 const char* kPlaceholder = "-";
 constexpr int kErrorCount = 14; // error texts 0..13
-constexpr int kGenericMin = 88; // generic texts 0..87 are used by the program
+constexpr int kGenericMin = 92; // generic texts 0..91 are used by the program
 constexpr int kRiddleTitleFirst = 100;
 constexpr int kRiddleTitles = 50; // one per riddle of the set
 
@@ -115,6 +115,7 @@ const Use kUses[] = {
     {71, 72, 3, 292, 26, "requester line 292 x 26"},
     {82, 82, 3, 480, 26, "winner requester line 480 x 26"},
     {87, 87, 3, 292, 26, "requester line 292 x 26"},
+    {88, 91, 3, 292, 26, "requester line 292 x 26"},
 };
 
 bool Check(const Context& ctx) {

@@ -90,6 +90,8 @@ long FileWrite(int fd, const void* buf, size_t n); // -1 on failure, else bytes 
 long FileSeek(int fd, long pos);                   // from the start; -1 on failure
 long FileLength(int fd);                           // -1 on failure
 bool FileSync(int fd);
+// Flushes a directory's entries (a rename into it) to disk; false when it cannot be opened or synced.
+bool DirSync(const char* path);
 
 bool IsRegularFile(const char* path); // resolved; a directory is not a file
 bool IsDirectory(const char* path);

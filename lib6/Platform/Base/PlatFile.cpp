@@ -299,6 +299,16 @@ bool FileSync(int fd) {
     return r == 0;
 }
 
+bool DirSync(const char* path) {
+    if (path == nullptr) return false;
+    const std::string real = ResolvePath(*path == '\0' ? "." : path);
+    const int fd = open(real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = FileSync(fd);
+    close(fd);
+    return ok;
+}
+
 bool IsRegularFile(const char* path) {
     if (path == nullptr) return false;
     struct stat st;

@@ -26,26 +26,6 @@ void Fail(const std::string& what) {
     std::fprintf(stderr, "datagen: art: %s\n", what.c_str());
 }
 
-// The graphic object of a frame: 2-byte 5-6-5 pixels (the frames are already on the 16-bit grid).
-std::vector<uint8_t> Gro(const Frame& f, int anchorX, int anchorY) {
-    GRO_PICTURE p;
-    p.bytesPerPixel = 2;
-    p.width = f.img.w, p.height = f.img.h;
-    p.x = f.x, p.y = f.y;
-    p.anchorX = anchorX, p.anchorY = anchorY;
-    p.pixels.resize(size_t(f.img.w) * f.img.h * 2);
-    for (int y = 0; y < f.img.h; ++y)
-        for (int x = 0; x < f.img.w; ++x) {
-            const uint8_t* c = f.img.At(x, y);
-            uint16_t v = To565(c[0], c[1], c[2]);
-            size_t i = (size_t(y) * f.img.w + x) * 2;
-            p.pixels[i] = uint8_t(v), p.pixels[i + 1] = uint8_t(v >> 8);
-        }
-    std::vector<uint8_t> out;
-    if (!GRO_Build(p, &out)) out.clear();
-    return out;
-}
-
 struct Picture {
     const char* path;
     bool fullyOpaque;
@@ -58,7 +38,7 @@ const Picture kPictures[] = {{"data\\gfx\\back.gro", true},
 bool Generate(const Context& ctx) {
     const Frame pics[4] = {BuildBackground(), BuildLogo(), BuildCursor(1), BuildCursor(2)};
     for (int i = 0; i < 4; ++i) {
-        std::vector<uint8_t> gro = Gro(pics[i], 0, 0);
+        std::vector<uint8_t> gro = EncodeGro(pics[i], 0, 0);
         if (gro.empty()) return Fail(std::string("cannot encode ") + kPictures[i].path), false;
         if (!ctx.Write(kPictures[i].path, gro)) return false;
     }
@@ -67,7 +47,7 @@ bool Generate(const Context& ctx) {
     BCF_WRITER_ENTRY e;
     e.name = "groundz";
     e.attr1 = gz.img.w, e.attr2 = gz.img.h, e.attr3 = 2, e.attr4 = 0;
-    e.data = Gro(gz, gz.img.w / 2, gz.img.h / 2);
+    e.data = EncodeGro(gz, gz.img.w / 2, gz.img.h / 2);
     std::vector<uint8_t> image;
     if (e.data.empty() || !w.Add(e) || !w.Build(&image)) return Fail("cannot build groundz.bcf"), false;
     return ctx.Write("data\\gfx\\groundz.bcf", image);

@@ -1,5 +1,7 @@
 #include "Image.h"
 
+#include "Grob/Format/GroFile.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -109,6 +111,25 @@ bool WritePng(const std::string& path, const Image& img) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(fp) == 0;
+}
+
+std::vector<uint8_t> EncodeGro(const Frame& f, int anchorX, int anchorY) {
+    GRO_PICTURE p;
+    p.bytesPerPixel = 2;
+    p.width = f.img.w, p.height = f.img.h;
+    p.x = f.x, p.y = f.y;
+    p.anchorX = anchorX, p.anchorY = anchorY;
+    p.pixels.resize(size_t(f.img.w) * f.img.h * 2);
+    for (int y = 0; y < f.img.h; ++y)
+        for (int x = 0; x < f.img.w; ++x) {
+            const uint8_t* c = f.img.At(x, y);
+            uint16_t v = To565(c[0], c[1], c[2]);
+            size_t i = (size_t(y) * f.img.w + x) * 2;
+            p.pixels[i] = uint8_t(v), p.pixels[i + 1] = uint8_t(v >> 8);
+        }
+    std::vector<uint8_t> out;
+    if (!GRO_Build(p, &out)) out.clear();
+    return out;
 }
 
 } // namespace art

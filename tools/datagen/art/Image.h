@@ -50,4 +50,8 @@ void Blit(Image& dst, const Image& src, int x, int y);
 
 bool WritePng(const std::string& path, const Image& img);
 
+// The graphic object of a frame (already on the 16-bit grid): 2-byte 5-6-5 pixels, the frame's
+// offset as its x/y and the given anchor. Empty when it cannot be encoded.
+std::vector<uint8_t> EncodeGro(const Frame& f, int anchorX, int anchorY);
+
 } // namespace art

@@ -24,6 +24,22 @@ std::string FontPath(const std::string& face) {
 
 std::mutex gFtLock; // FreeType faces are not shared across threads; one at a time is plenty
 
+// The code points of UTF-8 text (a stray byte stands for itself).
+std::vector<uint32_t> CodePoints(const std::string& text) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        uint32_t cp = extra == 3 ? c & 0x07u : extra == 2 ? c & 0x0Fu : extra == 1 ? c & 0x1Fu : c;
+        if (i + size_t(extra) >= text.size()) extra = 0, cp = c;
+        for (int k = 1; k <= extra; ++k)
+            cp = cp << 6 | (static_cast<unsigned char>(text[i + size_t(k)]) & 0x3Fu);
+        out.push_back(cp);
+        i += size_t(extra) + 1;
+    }
+    return out;
+}
+
 } // namespace
 
 bool RenderTextMask(const std::string& text, const std::string& face, int px, TextMask& out) {
@@ -41,7 +57,7 @@ bool RenderTextMask(const std::string& text, const std::string& face, int px, Te
     // First pass: width.
     int pen = 0, minX = 0, maxX = 0;
     FT_UInt prev = 0;
-    for (unsigned char ch : text) {
+    for (uint32_t ch : CodePoints(text)) {
         FT_UInt gi = FT_Get_Char_Index(f, ch);
         if (prev && gi) {
             FT_Vector k;
@@ -59,7 +75,7 @@ bool RenderTextMask(const std::string& text, const std::string& face, int px, Te
     out.a.assign(size_t(out.w) * out.h, 0.f);
     pen = -minX + 1;
     prev = 0;
-    for (unsigned char ch : text) {
+    for (uint32_t ch : CodePoints(text)) {
         FT_UInt gi = FT_Get_Char_Index(f, ch);
         if (prev && gi) {
             FT_Vector k;

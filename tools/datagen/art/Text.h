@@ -16,7 +16,8 @@ struct TextMask {
     float At(int x, int y) const { return x < 0 || y < 0 || x >= w || y >= h ? 0.f : a[size_t(y) * w + x]; }
 };
 
-// face: "sans", "sans-bold", "serif-bold", "serif-bold-italic", "mono"; false when no font.
+// text: UTF-8. face: "sans", "sans-bold", "serif-bold", "serif-bold-italic", "mono"; false when
+// no font.
 bool RenderTextMask(const std::string& text, const std::string& face, int px, TextMask& out);
 // Draws text onto an image (anti-aliased against the pixels under it).
 void DrawText(Image& img, int x, int y, const std::string& text, int px, Vec3 color,

@@ -1,6 +1,9 @@
 #include "Files.h"
 
+#include "Base/SafeFile.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,27 +47,13 @@ bool MakeDirs(const std::string& dir) {
 bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
     fs::path p(path);
     if (!MakeDirs(p.parent_path().string())) return false;
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            std::fprintf(stderr, "datagen: cannot write %s\n", tmp.c_str());
-            return false;
-        }
-        if (size > 0) out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        out.flush();
-        if (!out) {
-            std::fprintf(stderr, "datagen: write error on %s\n", tmp.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        std::fprintf(stderr, "datagen: cannot rename %s: %s\n", tmp.c_str(), ec.message().c_str());
+    if (size > UINT32_MAX) {
+        std::fprintf(stderr, "datagen: %s is too large to write\n", path.c_str());
         return false;
     }
-    return true;
+    // Replaced through a flushed temporary file, as the game writes its own files: an interrupted
+    // run leaves the previous file, never half of one.
+    return WriteFileSafely("datagen", path.c_str(), data, static_cast<uint32_t>(size));
 }
 
 bool FileExists(const std::string& path) {

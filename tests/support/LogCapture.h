@@ -1,4 +1,5 @@
-// Collects the lines written to the default log while an instance lives.
+// Collects the lines written to the default log while an instance lives (logging is switched on
+// for it, as programs switch it off at start).
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@ class LogCapture {
 public:
     LogCapture() {
         Lines().clear();
+        LogAllOn();
         log_ = LogCreate(LOGCFG_NOPREFIX, LOGOUT_CALLBACK, nullptr);
         LogSetCallback(log_, [](const char* text) { Lines().emplace_back(text); });
         LogSetDefault(log_);

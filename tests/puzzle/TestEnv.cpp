@@ -6,7 +6,7 @@
 
 namespace {
 
-class BoardEnvironment : public ::testing::Environment {
+class PuzzleEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         InitBLMEM(nullptr, 0);
@@ -19,6 +19,6 @@ public:
 };
 
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new BoardEnvironment);
+    ::testing::AddGlobalTestEnvironment(new PuzzleEnvironment);
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "FormatsTestUtil.h"
+#include "support/ScratchDirTest.h"
 
 #include "Base/BlError.h"
 #include "Base/BlIO.h"
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace fmttest {
+namespace corvtest {
 
 namespace {
 LOG* gLog = nullptr;
@@ -47,8 +47,8 @@ std::string ReadBytes(const std::string& name) {
     return out.str();
 }
 
-void FormatsTest::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corv_fmt_XXXXXX").string();
+void ScratchDirTest::SetUp() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "corv_test_XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     previous_ = std::filesystem::current_path().string();
@@ -71,7 +71,7 @@ void FormatsTest::SetUp() {
     plat::ClearFailPoints();
 }
 
-void FormatsTest::TearDown() {
+void ScratchDirTest::TearDown() {
     plat::ClearFailPoints();
     LogClearDefault();
     LogDestroy(gLog);
@@ -83,4 +83,4 @@ void FormatsTest::TearDown() {
     std::filesystem::remove_all(dir_, ec);
 }
 
-} // namespace fmttest
+} // namespace corvtest

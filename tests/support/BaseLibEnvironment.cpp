@@ -1,4 +1,5 @@
-// The base library's memory and file table for every test of this executable.
+// The base library's memory and file table for every test of a test program that asks for it
+// (corv_test(... BASELIB)).
 #include <gtest/gtest.h>
 
 #include "Base/BlIO.h"
@@ -6,7 +7,7 @@
 
 namespace {
 
-class GameMapEnvironment : public ::testing::Environment {
+class BaseLibEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         InitBLMEM(nullptr, 0);
@@ -19,6 +20,6 @@ public:
 };
 
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new GameMapEnvironment);
+    ::testing::AddGlobalTestEnvironment(new BaseLibEnvironment);
 
 } // namespace

@@ -1,0 +1,51 @@
+#include "Base/SafeFile.h"
+
+#include "Base/BlIO.h"
+#include "Base/LogSys.h"
+#include "Platform/Base/PlatBase.h"
+
+#include <string>
+
+bool WriteFileSafely(const char* who, const char* path, const void* data, uint32_t length) {
+    if (!path || !*path) return false;
+    if (!who) who = "WriteFileSafely";
+    const std::string tmp = std::string(path) + ".tmp";
+    const int fd = plat::FileOpen(tmp.c_str(), BL_OPEN_NEW);
+    if (fd < 0) {
+        LogError("%s: cannot create '%s'.", who, tmp.c_str());
+        return false;
+    }
+    bool ok = true;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (uint32_t done = 0; ok && done < length;) {
+        const long n = plat::FileWrite(fd, bytes + done, length - done);
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<uint32_t>(n);
+    }
+    if (!ok) LogError("%s: cannot write '%s'.", who, tmp.c_str());
+    if (ok && !plat::FileSync(fd)) {
+        LogError("%s: cannot flush '%s' to disk.", who, tmp.c_str());
+        ok = false;
+    }
+    if (plat::FileClose(fd) != 0 && ok) {
+        LogError("%s: cannot close '%s'.", who, tmp.c_str());
+        ok = false;
+    }
+    if (ok && !plat::RenameFile(tmp.c_str(), path)) {
+        LogError("%s: cannot replace '%s'.", who, path);
+        ok = false;
+    }
+    if (!ok) {
+        plat::RemoveFile(tmp.c_str());
+        return false;
+    }
+    // Make the rename itself durable: flush the directory entry. The new file is complete
+    // either way, so a failure here is only reported.
+    std::string dir(path);
+    const size_t cut = dir.find_last_of("/\\");
+    dir = cut == std::string::npos ? std::string(".") : dir.substr(0, cut == 0 ? 1 : cut);
+    if (!plat::DirSync(dir.c_str())) LogError("%s: cannot flush the directory of '%s'.", who, path);
+    return true;
+}

@@ -1,0 +1,12 @@
+// Replacing a file so that a crash or a full disk never leaves it half written: the data goes to
+// "<path>.tmp", is flushed to disk, and only then renamed over the old file; the directory entry
+// is flushed afterwards so the rename itself survives a power cut. Readers see either the old
+// file or the new one. Used for saved games, the player configuration, the highscore table,
+// riddle progress and the data generator's output.
+#pragma once
+
+#include <cstdint>
+
+// Writes length bytes as the new content of path. On any failure the old file is untouched,
+// the temporary file is removed, the reason is logged as "<who>: ..." and false is returned.
+bool WriteFileSafely(const char* who, const char* path, const void* data, uint32_t length);

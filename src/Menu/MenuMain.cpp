@@ -1,0 +1,277 @@
+#include "Menu/MenuMain.h"
+
+#include "Base/LogSys.h"
+#include "Res/TextInfoLoader.h"
+
+#include <cstdio>
+
+namespace {
+const char* const kFigureNames[4] = {"Tavrel", "Ilsene", "Sulva", "Brenk"};
+// The player configuration's slot (1 … 4) of each row.
+const int kRowPlayer[4] = {4, 1, 3, 2};
+// The first help text of the figure shown in each row.
+const int kHelpFirst[4] = {35, 17, 29, 23};
+} // namespace
+
+const char* MENU_RowFigureName(int row) {
+    return row >= 0 && row < 4 ? kFigureNames[row] : nullptr;
+}
+
+// ---- main menu -------------------------------------------------------------------------------
+
+bool COR_MENU_MAIN::Build() {
+    Destroy();
+    font = MENU_Font(6);
+    if (!font) return false;
+    if (!LoadGfx(MENU_FILE_MAIN, "COR_MENU_MAIN")) return false;
+    frame = MakeFrame(0, 0, 800, 600, false);
+    GUI_STYLE_PRIMITIVE* style =
+        TextStyle(font, MENU_RGB(1, 1, 1), MENU_RGB(1, 1, 1), MENU_RGB(100, 100, 100));
+    style->SetPressedOffset(0, 0);
+    struct Spec {
+        int16_t x, y;
+        int32_t image;
+    };
+    const Spec spec[7] = {{167, 133, 4},  {137, 220, 1},  {154, 300, 7}, {414, 182, 10},
+                          {438, 252, 13}, {416, 331, 16}, {323, 441, 19}};
+    if (guicontrol) guicontrol->AddObject(frame);
+    for (int i = 0; i < 7; ++i)
+        buttons[i] = MakeButton(frame, style, spec[i].x, spec[i].y, 244, 74, static_cast<int16_t>(i + 1),
+                                MENU_Text(i + 1), spec[i].image, spec[i].image + 1, spec[i].image + 2);
+    delete style;
+    return true;
+}
+
+// ---- options menu ----------------------------------------------------------------------------
+
+COR_MENU_OPTIONS::~COR_MENU_OPTIONS() {
+    Destroy();
+}
+
+void COR_MENU_OPTIONS::Destroy() {
+    destroying = true;
+    COR_SCREEN::Destroy();
+    for (int i = 0; i < 4; ++i)
+        nameField[i] = nullptr, kindBox[i] = nullptr, caption[i] = nullptr, hoverArea[i] = nullptr;
+    for (GUI_TEXT*& t : info)
+        t = nullptr;
+    ok = cancel = timeButton = nullptr;
+    destroying = false;
+}
+
+bool COR_MENU_OPTIONS::Build() {
+    Destroy();
+    font = MENU_Font(4);
+    small = MENU_Font(3);
+    if (!font || !small) return false;
+    if (!LoadGfx(MENU_FILE_OPTIONS, "COR_MENU_OPTIONS")) return false;
+    frame = MakeFrame(0, 0, 800, 600, false);
+
+    GUI_STYLE_PRIMITIVE* base =
+        TextStyle(font, MENU_RGB(1, 1, 1), MENU_RGB(1, 1, 1), MENU_RGB(100, 100, 100));
+    base->SetPressedOffset(2, 2);
+    base->SetGfx(GUI_SLOT_INPUT, Img(1));
+    base->SetGfx(GUI_SLOT_INPUT + 1, Img(2));
+    base->SetGfx(GUI_SLOT_ITEM, Img(4));
+    base->SetGfx(GUI_SLOT_ITEM + 1, Img(5));
+    base->SetGfx(GUI_SLOT_COMBO, Img(4));
+    base->SetGfx(GUI_SLOT_COMBO + 1, Img(5));
+    base->SetGfx(GUI_SLOT_ARROW, Img(13));
+
+    // The figure pictures: invisible areas that make the help lines describe the figure under
+    // the pointer. They take no clicks (plain objects), so the controls over them work.
+    const int16_t areaX[4] = {33, 226, 419, 611};
+    for (int s = 0; s < 4; ++s) {
+        auto* area = new GUI_OBJECT();
+        area->SetPosition(areaX[s], 52);
+        area->SetSize(165, 290);
+        area->SetCallback([this, s](GUI_OBJECT*, GUI_EVENT* e) {
+            if (e->type == GUI_EV_MOUSEENTER || e->type == GUI_EV_MOUSELEAVE) {
+                hovered[s] = e->type == GUI_EV_MOUSEENTER;
+                ShowHelp();
+            }
+            return false;
+        });
+        frame->AddObject(area);
+        hoverArea[s] = area;
+    }
+
+    ok = MakeButton(frame, base, 156, 532, 168, 41, MENU_OPTIONS_START, MENU_Text(12), 7, 8, 9);
+    cancel = MakeButton(frame, base, 468, 533, 168, 41, MENU_OPTIONS_BACK, MENU_Text(13), 7, 8, 9);
+    const int16_t capX[4] = {43, 236, 421, 622};
+    for (int s = 0; s < 4; ++s)
+        caption[s] = MakeText(frame, base, capX[s], 240, 108, 30, 1, MENU_Text(8));
+
+    const int16_t nameX[4] = {42, 234, 420, 622};
+    for (int s = 0; s < 4; ++s) {
+        auto* field = new GUI_INPUTBOX();
+        auto* st = static_cast<GUI_STYLE_PRIMITIVE*>(base->Duplicate());
+        st->SetTextColours(255, 255, 255, 255, 255, 255, 100, 100, 100);
+        field->SetStyle(st);
+        field->SetTextMax(8);
+        field->SetPosition(nameX[s], 265);
+        field->SetSize(153, 34);
+        frame->AddObject(field);
+        nameField[s] = field;
+    }
+
+    // The switch is 172 wide and 59 high (turned on its side it would run off the screen).
+    timeButton = MakeButton(frame, base, 85, 460, 172, 59, MENU_OPTIONS_TIMELIMIT, "", 14, 11, 16);
+    SetTimeLimit(false);
+
+    GUI_STYLE_PRIMITIVE* line =
+        TextStyle(small, MENU_RGB(1, 1, 1), MENU_RGB(100, 100, 100), MENU_RGB(100, 100, 100));
+    for (int i = 0; i < 6; ++i)
+        info[i] = MakeText(frame, line, 248, static_cast<int16_t>(385 + 18 * i), 300, 16, 1, " ");
+    delete line;
+
+    // The kind boxes come last: an open list lies over everything else and hears clicks first.
+    const int16_t kindX[4] = {42, 234, 419, 621};
+    for (int s = 0; s < 4; ++s) {
+        auto* box = new GUI_COMBOBOX();
+        auto* st = static_cast<GUI_STYLE_PRIMITIVE*>(base->Duplicate());
+        st->SetTextColours(1, 1, 1, 100, 100, 100, 100, 100, 100);
+        st->SetFieldBackground(0, 0, 0);
+        box->SetStyle(st);
+        box->SetAutoFit(true);
+        box->SetCentred(true);
+        box->SetPosition(kindX[s], 313);
+        box->SetSize(156, 35);
+        box->SetClickValue(static_cast<int16_t>(4 + s));
+        for (int k = 0; k < 3; ++k)
+            box->AddItem(MENU_Text(9 + k));
+        box->SetCallback([this, s](GUI_OBJECT*, GUI_EVENT* e) {
+            if (e->type == GUI_EV_CHANGED && !destroying) KindChanged(s);
+            return false;
+        });
+        frame->AddObject(box);
+        kindBox[s] = box;
+    }
+    delete base;
+    if (guicontrol) guicontrol->AddObject(frame);
+    return true;
+}
+
+void COR_MENU_OPTIONS::KindChanged(int s) {
+    GUI_INPUTBOX* field = nameField[s];
+    if (!field) return;
+    switch (kindBox[s]->selected) {
+    case MENU_KIND_HUMAN:
+        field->SetText("");
+        field->RequestFocus();
+        break;
+    case MENU_KIND_COMPUTER:
+        field->SetText(kFigureNames[s]);
+        if (field->HasFocus()) field->ReleaseFocus();
+        break;
+    default:
+        break;
+    }
+}
+
+void COR_MENU_OPTIONS::ShowHelp() {
+    for (int s = 0; s < 4; ++s)
+        if (hovered[s]) {
+            for (int i = 0; i < 6; ++i)
+                SetInfoLine(i, MENU_Text(kHelpFirst[s] + i));
+            return;
+        }
+    for (int i = 0; i < 6; ++i)
+        SetInfoLine(i, " ");
+}
+
+int COR_MENU_OPTIONS::HoveredFigure() const {
+    for (int s = 0; s < 4; ++s)
+        if (hovered[s]) return s;
+    return -1;
+}
+
+const char* COR_MENU_OPTIONS::GetName(int s) const {
+    return s >= 0 && s < 4 && nameField[s] ? nameField[s]->GetText() : nullptr;
+}
+
+void COR_MENU_OPTIONS::SetName(int s, const char* text) {
+    if (s >= 0 && s < 4 && nameField[s]) nameField[s]->SetText(text);
+}
+
+int16_t COR_MENU_OPTIONS::GetKind(int s) const {
+    return s >= 0 && s < 4 && kindBox[s] ? kindBox[s]->selected : int16_t{-1};
+}
+
+void COR_MENU_OPTIONS::SetKind(int s, int16_t k) {
+    if (s >= 0 && s < 4 && kindBox[s]) kindBox[s]->Select(k);
+}
+
+void COR_MENU_OPTIONS::SetInfoLine(int i, const char* text) {
+    if (i >= 0 && i < 6 && info[i]) info[i]->SetText(text);
+}
+
+void COR_MENU_OPTIONS::SetTimeLimit(bool on) {
+    timeLimit = on;
+    if (!timeButton) return;
+    auto* s = static_cast<GUI_STYLE_PRIMITIVE*>(timeButton->Style());
+    // Off: 14, hovered 11; on: 15, hovered 12; pressed 16.
+    s->SetGfx(GUI_SLOT_BUTTON, Img(on ? 15 : 14));
+    s->SetGfx(GUI_SLOT_BUTTON + 1, Img(on ? 12 : 11));
+    s->SetGfx(GUI_SLOT_BUTTON + 2, Img(16));
+}
+
+void COR_MENU_OPTIONS::FillFromDefaults(TextInfoLoader& d) {
+    for (int row = 0; row < 4; ++row) {
+        char key[32];
+        const int n = kRowPlayer[row];
+        std::snprintf(key, sizeof key, "name_player_%d", n);
+        const char* name = d.GetString(key, -1);
+        SetName(row, name ? name : "");
+        std::snprintf(key, sizeof key, "player_%d_active", n);
+        int16_t kind = MENU_KIND_OFF;
+        if (d.GetBool(key, -1)) {
+            std::snprintf(key, sizeof key, "ai_player_%d", n);
+            kind = d.GetInt(key, -1) > 0 ? MENU_KIND_COMPUTER : MENU_KIND_HUMAN;
+        }
+        SetKind(row, kind);
+    }
+    SetTimeLimit(d.GetBool("tlimit", -1));
+    // The rows' figure names go in once more: the kind callback emptied the human rows.
+    for (int row = 0; row < 4; ++row) {
+        char key[32];
+        std::snprintf(key, sizeof key, "name_player_%d", kRowPlayer[row]);
+        const char* name = d.GetString(key, -1);
+        if (GetKind(row) == MENU_KIND_COMPUTER) {
+            SetName(row, kFigureNames[row]);
+        } else {
+            SetName(row, name ? name : "");
+        }
+        if (nameField[row] && nameField[row]->HasFocus()) nameField[row]->ReleaseFocus();
+    }
+}
+
+void COR_MENU_OPTIONS::GetPlayerSlots(PLAYER_SLOT_SETTING slots[MAX_PLAYERS]) const {
+    for (int row = 0; row < 4; ++row) {
+        PLAYER_SLOT_SETTING& p = slots[kRowPlayer[row] - 1];
+        const int16_t kind = GetKind(row);
+        p.inUse = kind == MENU_KIND_HUMAN || kind == MENU_KIND_COMPUTER;
+        p.aiPlayer = kind == MENU_KIND_COMPUTER ? 1 : 0;
+        p.name = p.inUse ? GetName(row) : nullptr;
+        p.figureId = -1;
+        p.aiLevel = -1;
+    }
+}
+
+int COR_MENU_OPTIONS::ActivePlayers() const {
+    int n = 0;
+    for (int row = 0; row < 4; ++row)
+        n += GetKind(row) == MENU_KIND_HUMAN || GetKind(row) == MENU_KIND_COMPUTER;
+    return n;
+}
+
+int COR_MENU_OPTIONS::EmptyNameRow() const {
+    int last = -1;
+    for (int row = 0; row < 4; ++row)
+        if (GetName(row) && !*GetName(row)) last = row;
+    return last;
+}
+
+void COR_MENU_OPTIONS::FocusName(int s) {
+    if (s >= 0 && s < 4 && nameField[s]) nameField[s]->RequestFocus();
+}

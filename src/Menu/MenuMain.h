@@ -1,0 +1,75 @@
+// The title menu (seven buttons, click values 1 … 7: play, new game set-up, load game, riddles,
+// highscores, tutorial, quit) and the options menu (game set-up: four player rows with a name
+// field and a player-kind box, a time-limit switch, start and back, and six help lines that
+// describe the figure under the pointer).
+#pragma once
+
+#include "Menu/MenuScreen.h"
+#include "PlayerConfig.h"
+
+#include <string>
+
+class TextInfoLoader;
+
+class COR_MENU_MAIN : public COR_SCREEN {
+public:
+    bool Build() override;
+    GUI_BUTTON* Button(int i) const { return i >= 0 && i < 7 ? buttons[i] : nullptr; }
+
+private:
+    GUI_BUTTON* buttons[7] = {};
+};
+
+// Player kinds of the options menu's rows.
+enum : int16_t { MENU_KIND_HUMAN = 0, MENU_KIND_COMPUTER = 1, MENU_KIND_OFF = 2 };
+// Click values of the options menu.
+enum : int16_t { MENU_OPTIONS_START = 1, MENU_OPTIONS_BACK = 2, MENU_OPTIONS_TIMELIMIT = 3 };
+
+class COR_MENU_OPTIONS : public COR_SCREEN {
+public:
+    ~COR_MENU_OPTIONS() override;
+    bool Build() override;
+    void Destroy() override;
+
+    // Rows 0 … 3 (others: null / -1 / nothing).
+    const char* GetName(int s) const;
+    void SetName(int s, const char* text);
+    int16_t GetKind(int s) const;
+    void SetKind(int s, int16_t k); // selects and notifies (the kind callback runs once)
+    void SetInfoLine(int i, const char* text);
+    // The time-limit switch's look (the game toggles it on click value 3).
+    void SetTimeLimit(bool on);
+    bool TimeLimit() const { return timeLimit; }
+    // Fills rows, kinds and the time limit from the defaults file's keys, then puts the figure
+    // names into the rows (as the set-up screen opens).
+    void FillFromDefaults(TextInfoLoader& defaults);
+    // The rows as the player configuration's slots (row 0 is player 4, row 1 player 1, row 2
+    // player 3, row 3 player 2); names point into this menu and live until it changes.
+    void GetPlayerSlots(PLAYER_SLOT_SETTING slots[MAX_PLAYERS]) const;
+    int ActivePlayers() const;
+    // The last row whose name is empty (inactive rows included), or -1.
+    int EmptyNameRow() const;
+    void FocusName(int s);
+    // The figure picture under the pointer (row 0 … 3), or -1; the help lines follow it.
+    int HoveredFigure() const;
+
+    GUI_INPUTBOX* nameField[4] = {};
+    GUI_COMBOBOX* kindBox[4] = {};
+    GUI_BUTTON* timeButton = nullptr;
+
+private:
+    void KindChanged(int s);
+    void ShowHelp();
+    QUIFONT_BASE* small = nullptr;
+    GUI_BUTTON* ok = nullptr;
+    GUI_BUTTON* cancel = nullptr;
+    GUI_TEXT* caption[4] = {};
+    GUI_TEXT* info[6] = {};
+    GUI_OBJECT* hoverArea[4] = {};
+    bool hovered[4] = {};
+    bool timeLimit = false;
+    bool destroying = false;
+};
+
+// The figure whose name a computer player gets in each row: Tavrel, Ilsene, Sulva, Brenk.
+const char* MENU_RowFigureName(int row);

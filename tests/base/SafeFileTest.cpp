@@ -1,0 +1,72 @@
+// Replacing a file through WriteFileSafely: the new content arrives whole, and any failing step
+// leaves the old file as it was and no temporary file behind.
+#include "Base/SafeFile.h"
+#include "Platform/Base/PlatBase.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class SafeFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "corv_safe_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        path_ = dir_ + "/game.sav";
+        std::ofstream(path_, std::ios::binary) << "old content";
+    }
+    void TearDown() override {
+        plat::ClearFailPoints();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string Content() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string dir_, path_;
+};
+
+TEST_F(SafeFileTest, ReplacesTheContentWhole) {
+    const std::string text = "a new and longer content";
+    ASSERT_TRUE(WriteFileSafely("Test", path_.c_str(), text.data(), static_cast<uint32_t>(text.size())));
+    EXPECT_EQ(Content(), text);
+    EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
+    ASSERT_TRUE(WriteFileSafely("Test", path_.c_str(), nullptr, 0));
+    EXPECT_EQ(Content(), "");
+}
+
+TEST_F(SafeFileTest, AFailingStepKeepsTheOldFile) {
+    for (const char* point : {"file.open", "file.write", "file.sync", "file.close"}) {
+        SCOPED_TRACE(point);
+        LogCapture log;
+        plat::ClearFailPoints();
+        plat::SetFailPoint(point);
+        const std::string text = "never seen";
+        EXPECT_FALSE(WriteFileSafely("Test", path_.c_str(), text.data(), static_cast<uint32_t>(text.size())));
+        plat::ClearFailPoints();
+        EXPECT_EQ(Content(), "old content");
+        EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
+        EXPECT_TRUE(log.Contains("Test: cannot"));
+    }
+}
+
+TEST_F(SafeFileTest, RefusesAMissingPathOrDirectory) {
+    EXPECT_FALSE(WriteFileSafely("Test", nullptr, "x", 1));
+    EXPECT_FALSE(WriteFileSafely("Test", "", "x", 1));
+    LogCapture log;
+    EXPECT_FALSE(WriteFileSafely("Test", (dir_ + "/no/such/dir/f").c_str(), "x", 1));
+    EXPECT_TRUE(log.Contains("cannot create"));
+}
+
+} // namespace

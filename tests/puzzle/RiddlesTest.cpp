@@ -1,0 +1,252 @@
+// Riddle progress, the list, loading, the unsolvable check and the end of a riddle, on a small
+// riddle directory made from a dealt game.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "Ai/Thinx.h"
+#include "Base/Timer.h"
+#include "GameMap.h"
+#include "Platform/Base/PlatBase.h"
+#include "Puzzle/PuzzleMap.h"
+#include "Puzzle/RiddleProof.h"
+#include "Puzzle/Riddles.h"
+#include "PuzzleFakes.h"
+#include "Res/TextInfoLoader.h"
+#include "TurnDriverHarness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RiddlesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SetManualClock(true);
+        GameClock().Reseed(3);
+        GameClock().Update();
+        char tmpl[] = "/tmp/corv_riddles_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        map = MakePuzzleGameMap();
+        ASSERT_TRUE(map);
+        gd.InitLevel();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void WriteCfg(const std::string& text) { std::ofstream(dir + "/riddle.cfg") << text; }
+    std::string Cfg() {
+        std::ifstream f(dir + "/riddle.cfg");
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    // A one-player riddle board made from a dealt game: player 0 alone, one goal (object 3),
+    // riddle mode, between turns.
+    void WriteRiddle(int n) {
+        TextInfoLoader cfg;
+        const int levels[4] = {0, 0, 0, 0};
+        ASSERT_TRUE(HarnessConfig(cfg, 2, levels, false));
+        GameClock().Reseed(11);
+        ASSERT_TRUE(map->NewGame(1, gd, &cfg));
+        BASEMAP& b = *map;
+        b.SetActivePlayerCount(1);
+        b.players[0].goals[0] = 3;
+        b.players[0].goalsLeft = 1;
+        b.players[0].points = 0;
+        b.players[0].isAI = 0;
+        b.players[0].magicWandUsed = 1;
+        b.turn.riddle = 1;
+        b.turn.state = TURN_BETWEEN;
+        char name[64];
+        std::snprintf(name, sizeof name, "%s/rid%04d.dle", dir.c_str(), n);
+        ASSERT_TRUE(b.Save(name));
+        std::snprintf(name, sizeof name, "%s/rid%04d.txt", dir.c_str(), n);
+        std::ofstream(name) << "#TEXT(0){-}\r\n#TEXT(1){a hint}\r\n#TEXT(2){" << 99 + n << "}\r\n";
+    }
+    // The riddle ends: the game map reports game over with the player's points.
+    void EndWith(int points) {
+        map->turn.riddle = 1;
+        map->turn.state = TURN_GAME_OVER;
+        map->players[0].points = points;
+    }
+
+    std::string dir;
+    std::unique_ptr<GAMEMAP> map;
+    GAME_DATA gd;
+    FakeRequesters req;
+};
+
+TEST_F(RiddlesTest, ProgressFileIsReadCreatedAndWrittenSafely) {
+    RIDDLES r(dir.c_str());
+    EXPECT_EQ(r.ReadUnlocked(), 0); // no file
+    EXPECT_EQ(r.ReadRiddleCount(), 50);
+    EXPECT_EQ(r.ReadUnlocked(), 1); // created with 1 / 50
+    EXPECT_NE(Cfg().find("#dle = \"1\""), std::string::npos);
+    EXPECT_NE(Cfg().find("#set = \"50\""), std::string::npos);
+
+    struct {
+        const char* text;
+        int unlocked;
+    } cases[] = {{"#dle = \"0\"\r\n#set = \"50\"\r\n", 1},
+                 {"#dle = \"-4\"\r\n", 1},
+                 {"#set = \"50\"\r\n", 1},
+                 {"#dle = \"17\"\r\n#set = \"20\"\r\n", 17}};
+    for (const auto& c : cases) {
+        WriteCfg(c.text);
+        EXPECT_EQ(r.ReadUnlocked(), c.unlocked) << c.text;
+    }
+    EXPECT_EQ(r.ReadRiddleCount(), 20);
+
+    WriteCfg("; progress\r\n#dle = \"3\"\r\n#set = \"50\"\r\n");
+    ASSERT_TRUE(r.WriteUnlocked(4));
+    EXPECT_EQ(Cfg(), "; progress\r\n#dle = \"4\"\r\n#set = \"50\"\r\n"); // other lines kept
+    EXPECT_FALSE(fs::exists(dir + "/riddle.cfg.tmp"));
+    fs::remove(dir + "/riddle.cfg");
+    EXPECT_FALSE(r.WriteUnlocked(5)); // nothing to update: no file is made
+    EXPECT_FALSE(fs::exists(dir + "/riddle.cfg"));
+}
+
+TEST_F(RiddlesTest, ListShowsTheUnlockedRiddlesAndIgnoresNoSelection) {
+    WriteCfg("#dle = \"3\"\r\n#set = \"50\"\r\n");
+    for (int n = 1; n <= 2; ++n)
+        WriteRiddle(n);
+    RIDDLES r(dir.c_str());
+    const auto lines = r.ListLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 4), " 3  "); // riddle 3 has no title file
+    EXPECT_FALSE(r.ChooseLine(-1));
+    EXPECT_FALSE(r.ChooseLine(3));
+    EXPECT_EQ(r.Current(), 1);
+    EXPECT_TRUE(r.ChooseLine(1));
+    EXPECT_EQ(r.Current(), 2);
+}
+
+TEST_F(RiddlesTest, LoadingResetsTheSaveNameAndAFailureGoesBackToTheList) {
+    WriteCfg("#dle = \"2\"\r\n#set = \"50\"\r\n");
+    WriteRiddle(1);
+    RIDDLES r(dir.c_str());
+    r.Init();
+    r.SetCurrent(1);
+    EXPECT_EQ(r.LoadPass(*map, gd, req), SCREEN_GAME);
+    EXPECT_EQ(map->turn.riddle, 1);
+    EXPECT_STREQ(gd.save_dir, "SaveGame");
+    EXPECT_STREQ(gd.save_name, "corvellan.sav");
+
+    r.SetCurrent(2); // no such file
+    EXPECT_EQ(r.LoadPass(*map, gd, req), SCREEN_LOAD_RIDDLE);
+    EXPECT_TRUE(req.IsOpen(REQ_RIDDLE_LOAD_FAILED));
+    EXPECT_EQ(r.LoadPass(*map, gd, req), SCREEN_LOAD_RIDDLE); // waits, no second load
+    EXPECT_EQ(req.slot[REQ_RIDDLE_LOAD_FAILED].opened, 1);
+    req.Press(REQ_RIDDLE_LOAD_FAILED, REQ_ANSWER::OK);
+    EXPECT_EQ(r.LoadPass(*map, gd, req), SCREEN_RIDDLE_LIST);
+    EXPECT_FALSE(req.IsOpen(REQ_RIDDLE_LOAD_FAILED));
+    EXPECT_STREQ(gd.save_dir, "SaveGame");
+}
+
+// The unlock table: which state follows the end of a riddle and what riddle.cfg holds after it.
+TEST_F(RiddlesTest, RiddleEndUnlocksOnlyFromTheHighestRiddle) {
+    struct {
+        int unlocked, current, points;
+        REQ_ANSWER answer;
+        int state, dleAfter, currentAfter;
+    } cases[] = {
+        {3, 2, 120, REQ_ANSWER::OK, SCREEN_RIDDLE_LIST, 3, 2},   // an older riddle: the list
+        {3, 3, 120, REQ_ANSWER::OK, SCREEN_LOAD_RIDDLE, 4, 4},   // the highest: the next one
+        {3, 3, 0, REQ_ANSWER::OK, SCREEN_LOAD_RIDDLE, 3, 3},     // not solved: the same again
+        {3, 3, 0, REQ_ANSWER::CANCEL, SCREEN_MAIN_MENU, 3, 3},   // not solved: the menu
+        {3, 3, 120, REQ_ANSWER::CANCEL, SCREEN_MAIN_MENU, 4, 4}, // solved: unlocked all the same
+    };
+    for (const auto& c : cases) {
+        WriteCfg("#dle = \"" + std::to_string(c.unlocked) + "\"\r\n#set = \"50\"\r\n");
+        RIDDLES r(dir.c_str());
+        r.Init();
+        r.SetCurrent(c.current);
+        EndWith(c.points);
+        EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_GAME);
+        ASSERT_TRUE(req.IsOpen(REQ_RIDDLE_END));
+        EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_GAME); // waits for the player
+        req.Press(REQ_RIDDLE_END, c.answer);
+        EXPECT_EQ(r.GamePass(*map, gd, req), c.state) << c.current << " " << c.points;
+        EXPECT_FALSE(req.IsOpen(REQ_RIDDLE_END));
+        EXPECT_EQ(r.ReadUnlocked(), c.dleAfter);
+        EXPECT_EQ(r.Current(), c.currentAfter);
+    }
+}
+
+TEST_F(RiddlesTest, TheLastRiddleShowsTheFinalMessageAndUnlocksNothing) {
+    WriteCfg("#dle = \"50\"\r\n#set = \"50\"\r\n");
+    RIDDLES r(dir.c_str());
+    r.Init();
+    r.SetCurrent(50);
+    EndWith(300);
+    EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_GAME);
+    EXPECT_TRUE(req.IsOpen(REQ_RIDDLE_LAST));
+    EXPECT_TRUE(req.slot[REQ_RIDDLE_LAST].okOnly);
+    EXPECT_FALSE(req.IsOpen(REQ_RIDDLE_END));
+    req.Press(REQ_RIDDLE_LAST, REQ_ANSWER::OK);
+    EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_MAIN_MENU);
+    EXPECT_EQ(r.ReadUnlocked(), 50);
+}
+
+TEST_F(RiddlesTest, UnsolvableCheckRunsOncePerMovePhase) {
+    WriteCfg("#dle = \"1\"\r\n#set = \"50\"\r\n");
+    WriteRiddle(1);
+    RIDDLES r(dir.c_str());
+    r.Init();
+    ASSERT_EQ(r.LoadPass(*map, gd, req), SCREEN_GAME);
+    // wall the goal in: every side of its tile closed, its neighbours' sides too
+    const int goalField = map->GetCurrentGoalField(0);
+    ASSERT_GE(goalField, 0);
+    map->GetMapField(goalField)->SetBounds(BOUND_ALL);
+    map->turn.state = TURN_MOVE;
+    ASSERT_FALSE(RiddleGoalReachable(*map));
+    EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_GAME);
+    ASSERT_TRUE(req.IsOpen(REQ_RIDDLE_UNSOLVABLE));
+    EXPECT_EQ(gd.paused, 1);
+    req.Press(REQ_RIDDLE_UNSOLVABLE, REQ_ANSWER::OK);
+    EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_LOAD_RIDDLE);
+    EXPECT_EQ(gd.paused, 0);
+    // the same move phase is not checked again; the next one is
+    EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_GAME);
+    EXPECT_EQ(req.slot[REQ_RIDDLE_UNSOLVABLE].opened, 1);
+    map->turn.state = TURN_SHIFT;
+    r.GamePass(*map, gd, req);
+    map->turn.state = TURN_MOVE;
+    r.GamePass(*map, gd, req);
+    EXPECT_EQ(req.slot[REQ_RIDDLE_UNSOLVABLE].opened, 2);
+    req.Press(REQ_RIDDLE_UNSOLVABLE, REQ_ANSWER::CANCEL);
+    bool stop = false;
+    EXPECT_EQ(r.GamePass(*map, gd, req, &stop), SCREEN_MAIN_MENU);
+    EXPECT_TRUE(stop);
+}
+
+// The generated riddles, when the data set of this build is there: each loads as a riddle and is
+// proven again (no win without a shift, at least one winning move), and a computer player of
+// level 4 finds a move that reaches the goal.
+TEST(RiddleData, EveryGeneratedRiddleIsSound) {
+    const char* data = std::getenv("CORV_TEST_DATA");
+    if (!data || !fs::exists(std::string(data) + "/data/riddles/rid0050.dle")) GTEST_SKIP() << "no data set";
+    for (int n = 1; n <= 50; ++n) {
+        char path[600];
+        std::snprintf(path, sizeof path, "%s/data/riddles/rid%04d.dle", data, n);
+        BASEMAP b(BOARD_WIDTH, BOARD_HEIGHT);
+        ASSERT_TRUE(b.Load(path)) << path;
+        const RIDDLE_PROOF r = ProveRiddle(b);
+        EXPECT_TRUE(r.Sound()) << path;
+        EXPECT_EQ(b.turn.riddle, 1);
+        b.SetAIPlayer(0, true);
+        b.SetAILevel(0, 4);
+        THINX thinx(4, &b);
+        ASSERT_TRUE(thinx.Prepare(&b));
+        const THINX_MOVE* m = thinx.Compute();
+        ASSERT_NE(m, nullptr) << path;
+        EXPECT_TRUE(m->reachesGoal) << path;
+    }
+}
+
+} // namespace
