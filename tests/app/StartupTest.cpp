@@ -106,6 +106,7 @@ TEST_F(Startup, FailuresShowTheirTextAndLeaveNothingRunning) {
     const Case cases[] = {
         {"control object", "app.control", {}, "", false, false},
         {"error texts", nullptr, {"data/text/error.txt"}, "Unable to load error.txt File!", false, false},
+        {"window", "win.create", {}, texts[4], false, false},
         {"display", "ddraw.create", {}, texts[4], false, false},
         {"display mode", nullptr, {}, texts[5], true, false},
         {"graphics object", "app.gfxsys", {}, "new GFXSYS: " + texts[3], false, false},
