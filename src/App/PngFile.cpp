@@ -25,6 +25,7 @@ bool WritePngRgb(const char* path, const uint8_t* rgb, int w, int h) {
         return false;
     }
     png_init_io(png, f);
+    png_set_compression_level(png, 3); // quick: frame dumps are taken while the game runs
     png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

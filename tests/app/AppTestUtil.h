@@ -54,8 +54,14 @@ inline int CountLines(const std::string& text) {
     return n;
 }
 
-// Threads of this process.
+// Threads of this process. The first call starts and ends a thread, so that a sanitizer's own
+// helper thread (made at the first thread start) is there before anything is counted.
 inline int ThreadCount() {
+    static const bool warmed = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warmed;
     int n = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/task"))
         ++n;

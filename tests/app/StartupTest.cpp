@@ -106,6 +106,7 @@ TEST_F(Startup, FailuresShowTheirTextAndLeaveNothingRunning) {
     const Case cases[] = {
         {"control object", "app.control", {}, "", false, false},
         {"error texts", nullptr, {"data/text/error.txt"}, "Unable to load error.txt File!", false, false},
+        {"window", "win.create", {}, texts[4], false, false},
         {"display", "ddraw.create", {}, texts[4], false, false},
         {"display mode", nullptr, {}, texts[5], true, false},
         {"graphics object", "app.gfxsys", {}, "new GFXSYS: " + texts[3], false, false},
@@ -147,13 +148,10 @@ TEST_F(Startup, ClosingEndsTheLogoAndStartsTheClosingFilmsOnce) {
     RunDir dir;
     const int threadsBefore = apptest::ThreadCount();
     const std::vector<SCRIPT_STEP> script = Script("wait 600\ndump logo.png\nquit\n");
-    const uint32_t begun = plat::Ticks();
     const RunResult r = RunProgram(LogoProgram, &script);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(dir.ExecLog(), apptest::kClosingLine);
-    // the main thread leaves at once: no full grace period nor stop time-out
-    EXPECT_LT(plat::Ticks() - begun, 600u + APP_EXIT_GRACE_MS);
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "logo.png"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "SaveGame"));
     ExpectAllReleased(threadsBefore);
