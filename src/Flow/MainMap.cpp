@@ -53,6 +53,7 @@ MAINMAP::MAINMAP(GLOBAL_CONTROL_BASE* control, GAME_DATA* data, corv::Presentati
             delete offscreen_;
             offscreen_ = nullptr;
         }
+        if (offscreen_ != nullptr) offscreen_->SetClipRect(0, 0, screen_width, screen_height);
     }
     map_ = std::make_unique<GAMEMAP>(std::move(presentation));
     if (!map_->IsOk()) {
