@@ -113,7 +113,7 @@ void MAINMAP::RunState() {
 
 bool MAINMAP::StartNewGame() {
     TextInfoLoader config;
-    const bool read = config.Load(kPlayerConfig) == 0;
+    const bool read = config.Load(kPlayerConfig);
     const bool ok = read && map_->NewGame(0, *data_, &config);
     if (!ok) LogError("Can't create random Map based on initialized tiles and loaded playerdata");
     return ok;
@@ -257,7 +257,7 @@ void MAINMAP::StateSetup() {
         auto menu = std::make_unique<COR_MENU_OPTIONS>();
         menu->Build();
         TextInfoLoader defaults;
-        if (defaults.Load(kDefaultConfig) == 0) {
+        if (defaults.Load(kDefaultConfig)) {
             menu->FillFromDefaults(defaults);
             timeLimit_ = menu->TimeLimit();
         }
