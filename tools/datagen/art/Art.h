@@ -59,6 +59,10 @@ constexpr uint8_t kShadowColor[3] = {57, 49, 41};
 // Adds that shadow as an ellipse around the foot point (frame pixel coordinates).
 void AddShadow(Frame& f, int footX, int footY, float rx, float ry);
 
+// A frame as a graphic object: 2-byte 5-6-5 pixels (the frames are already on the 16-bit grid),
+// its x/y as the frame's offset and the anchor given. Empty when it cannot be encoded.
+std::vector<uint8_t> EncodeFrame(const Frame& f, int anchorX, int anchorY);
+
 // Names and signature colours of the four figures.
 struct FigureIdentity {
     const char* name;
