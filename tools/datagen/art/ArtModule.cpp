@@ -120,16 +120,8 @@ bool Check(const Context& ctx) {
     for (const Picture& p : kPictures)
         CheckFile(ctx, p.path, p.fullyOpaque, problems);
     CheckFile(ctx, "data\\gfx\\groundz.bcf", false, problems);
-    // The sprite frames are checked as they are made (they reach the disk through the sprite
-    // containers).
-    const AllArt& art = Art();
-    for (const auto* v : {&art.grounds, &art.decorations, &art.figures, &art.goals})
-        for (const SpriteArt& s : *v)
-            for (size_t i = 0; i < s.frames.size(); ++i)
-                CheckPicture(s.frames[i].img,
-                             "sprite " + std::to_string(s.id) + " (" + s.name + ") frame " +
-                                 std::to_string(i),
-                             false, problems);
+    // The sprite frames are checked where they reach the disk: in the sprite containers
+    // (module "sprites"), so the check renders nothing.
     for (size_t i = 0; i < problems.size() && i < 40; ++i)
         Fail(problems[i]);
     if (problems.size() > 40) Fail("... and " + std::to_string(problems.size() - 40) + " more");

@@ -8,8 +8,11 @@ namespace {
 int Luma(const uint8_t* p) {
     return (299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000;
 }
+// The shadow colour as it is drawn and as it comes back from a 16-bit graphic object: equal in
+// the five bits per channel that every 16-bit format keeps.
 bool IsShadow(const uint8_t* p) {
-    return p[0] == kShadowColor[0] && p[1] == kShadowColor[1] && p[2] == kShadowColor[2];
+    return (p[0] >> 3) == (kShadowColor[0] >> 3) && (p[1] >> 3) == (kShadowColor[1] >> 3) &&
+           (p[2] >> 3) == (kShadowColor[2] >> 3);
 }
 } // namespace
 
