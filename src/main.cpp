@@ -8,6 +8,8 @@
 #include "App/App.h"
 #include "App/InputScript.h"
 #include "App/LogoProgram.h"
+#include "App/GlobalControlBase.h"
+#include "Flow/DrawnPresentation.h"
 #include "Flow/MainProgram.h"
 #include "Platform/Media/PlatWindow.h"
 
@@ -22,7 +24,10 @@ int main(int argc, char** argv) {
 
     APP_START start;
     // The board is drawn by the game's presentation; main is the one place that chooses it.
-    SetPresentationFactory([] { return corv::MakeHeadlessPresentation(); });
+    SetPresentationFactory([] {
+        return flow::MakeDrawnPresentation(global_control != nullptr ? global_control->gsnd : nullptr,
+                                           "data\\obj");
+    });
     start.mainProgram = MainProgram;
     const char* log = std::getenv("CORV_LOG");
     start.keepLog = log != nullptr && std::strcmp(log, "1") == 0;

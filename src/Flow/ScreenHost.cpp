@@ -15,6 +15,8 @@
 #include "Gui/GuiObject.h"
 #include "Gui/GuiStyle.h"
 #include "Input/DxInput.h"
+#include "Isoengine/GfxIsoEngine.h"
+#include "Isoengine/GfxSpriteLib.h"
 #include "Input/InputEvent.h"
 #include "Menu/ListScreens.h"
 #include "Menu/MenuScreen.h"
@@ -333,10 +335,8 @@ void ScreenHost::ResetView() {
 void ScreenHost::DrawBoard(OSGFX* target) {
     GAMEMAP& map = *screen_->map_;
     if (map.Iso() == nullptr || gfxsys == nullptr) return;
-    OSGFX* previous = gfxsys->drawSurface;
-    gfxsys->drawSurface = target;
-    map.Iso()->Draw();
-    gfxsys->drawSurface = previous;
+    if (auto* drawn = dynamic_cast<corv::GFXISOENGINE*>(map.Iso()); drawn != nullptr && target != nullptr)
+        drawn->DrawOn(*target);
 }
 
 void ScreenHost::DrawEffects(OSGFX* target, int layer) {
@@ -349,10 +349,8 @@ void ScreenHost::DrawEffects(OSGFX* target, int layer) {
 OSGFX* ScreenHost::InterfaceFrame(int group, int frame) const {
     GAMEMAP& map = *screen_->map_;
     if (map.Sprites() == nullptr) return nullptr;
-    const corv::SPRITEDEF* def = map.Sprites()->FindDefinition(group);
-    if (def == nullptr || def->frames == nullptr) return nullptr;
-    (void)frame;
-    return nullptr;
+    const auto* drawn = dynamic_cast<const corv::GFXSPRITELIB*>(map.Sprites());
+    return drawn != nullptr ? drawn->GetFrame(group, frame) : nullptr;
 }
 
 OSGFX* ScreenHost::GoalIcon(int objectId) const {
