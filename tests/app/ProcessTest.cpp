@@ -1,5 +1,5 @@
 // The corvellan program as a process: a second copy, and a run on a real X server whose frame dump
-// shows the logo and whose end starts the closing films once.
+// shows the game (its main menu) and whose end starts the closing films once.
 #include "AppTestUtil.h"
 #include "Font/Text/TextLib.h"
 
@@ -179,13 +179,15 @@ TEST_F(Program, ASecondCopyRefusesToStartAndTheFirstRunsOn) {
     EXPECT_EQ(dir.ExecLog(), apptest::kClosingLine);
 }
 
-TEST_F(Program, OnAnXServerTheLogoIsShownAndTheEndStartsTheFilmsOnce) {
+TEST_F(Program, OnAnXServerTheMainMenuIsShownAndTheEndStartsTheFilmsOnce) {
     if (!std::filesystem::exists("/usr/bin/Xvfb"))
         FAIL() << "Xvfb is needed (scripts/packages.txt: xvfb, xauth)";
     Xvfb x;
     ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
     RunDir dir;
-    dir.Write("script.txt", "wait 1500\ndump logo.png\nwait 100\nquit\n");
+    // The logo stays while the game loads its pictures; the main menu follows (a sanitizer build
+    // on a busy machine takes several seconds for that).
+    dir.Write("script.txt", "wait 15000\ndump menu.png\nwait 100\nquit\n");
     std::vector<std::string> env = RunEnv(dir);
     env.insert(env.end(), {"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software",
                            "CORV_INPUT_SCRIPT=script.txt",
@@ -193,34 +195,26 @@ TEST_F(Program, OnAnXServerTheLogoIsShownAndTheEndStartsTheFilmsOnce) {
                            "ASAN_OPTIONS=detect_leaks=0"});
     Child game({CORV_PROGRAM}, env, (dir.Path() / "game.err").string());
     ASSERT_TRUE(game.Started());
-    EXPECT_EQ(game.Wait(30000), 0) << apptest::ReadFile(dir.Path() / "game.err");
+    EXPECT_EQ(game.Wait(60000), 0) << apptest::ReadFile(dir.Path() / "game.err");
     EXPECT_EQ(dir.ExecLog(), apptest::kClosingLine);
 
-    const Picture shot = ReadPng((dir.Path() / "logo.png").string());
+    const Picture shot = ReadPng((dir.Path() / "menu.png").string());
     ASSERT_EQ(shot.w, 800);
     ASSERT_EQ(shot.h, 600);
-    // the title: golden letters across the upper part of the picture
-    int gold = 0;
-    for (int y = 90; y < 210; y += 2)
-        for (int x = 60; x < 740; x += 2) {
+    // the first button of the main menu: a light parchment face on the dark wood
+    int parchment = 0;
+    for (int y = 145; y < 195; y += 2)
+        for (int x = 180; x < 400; x += 2) {
             const uint8_t* p = shot.At(x, y);
-            gold += p[0] > 180 && p[1] > 130 && p[2] < 140 && p[0] > p[2] + 60;
+            parchment += p[0] > 190 && p[1] > 170 && p[2] > 120;
         }
-    EXPECT_GT(gold, 1000);
-    // the version line, white, at the bottom right
-    int white = 0;
-    for (int y = 585; y < 600; ++y)
-        for (int x = 680; x < 800; ++x) {
+    EXPECT_GT(parchment, 1000);
+    // and the wood between the buttons stays dark
+    int light = 0;
+    for (int y = 208; y < 214; ++y)
+        for (int x = 200; x < 220; ++x) {
             const uint8_t* p = shot.At(x, y);
-            white += p[0] > 240 && p[1] > 240 && p[2] > 240;
+            light += p[0] > 190 && p[1] > 170 && p[2] > 120;
         }
-    EXPECT_GT(white, 40);
-    // and no white anywhere else on that line's left
-    int whiteLeft = 0;
-    for (int y = 585; y < 600; ++y)
-        for (int x = 0; x < 400; ++x) {
-            const uint8_t* p = shot.At(x, y);
-            whiteLeft += p[0] > 250 && p[1] > 250 && p[2] > 250;
-        }
-    EXPECT_EQ(whiteLeft, 0);
+    EXPECT_EQ(light, 0);
 }
