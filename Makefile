@@ -54,7 +54,7 @@ preview: deps
 	build/release/tools/datagen/datagen --out build/release/run --preview build/preview
 
 run: release
-	scripts/run.sh build/release
+	scripts/run.sh build/release $(ARGS)
 
 format:
 	find lib6 src tests bench fuzz tools starter cinebox -name '*.cpp' -o -name '*.h' | xargs clang-format -i
