@@ -123,7 +123,7 @@ void GUI_SCROLLBAR::SetRange(int32_t r, int16_t page) {
     RecomputeThumb();
 }
 
-void GUI_SCROLLBAR::SetPosition(int32_t p) {
+void GUI_SCROLLBAR::SetScrollPosition(int32_t p) {
     const int32_t before = position;
     position = p;
     Clamp(before);
@@ -482,7 +482,7 @@ void GUI_LIST::Layout() {
     bar->x = static_cast<int16_t>(width - 16), bar->y = 0;
     bar->SetSize(16, height);
     bar->SetRange(Count(), static_cast<int16_t>(std::max(1, height / lh)));
-    if (!show) bar->SetPosition(0);
+    if (!show) bar->SetScrollPosition(0);
     Invalidate();
 }
 
