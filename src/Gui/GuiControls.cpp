@@ -204,6 +204,9 @@ void GUI_SCROLLBAR::ApplyButtonStyles() {
             s->SetItem(GUI_SLOT_BUTTON + i, h ? h->Duplicate() : nullptr);
         }
         buttons[b]->SetStyle(s);
+        // A picture shows its own arrow; the plain look shows it as text.
+        const char* arrow = b == 0 ? (horizontal ? "<" : "^") : (horizontal ? ">" : "v");
+        buttons[b]->SetText(s->GetItem(GUI_SLOT_BUTTON) ? "" : arrow);
     }
 }
 
@@ -220,8 +223,6 @@ bool GUI_SCROLLBAR::HandleEvent(GUI_EVENT* e) {
         } else if (width > height && !horizontal) {
             horizontal = 1;
         }
-        back->SetText(horizontal ? "<" : "^");
-        forward->SetText(horizontal ? ">" : "v");
         ApplyButtonStyles();
         Layout();
         RecomputeThumb();

@@ -100,6 +100,16 @@ TEST_F(GuiTest, AZeroSizeIsRefusedWithAWarning) {
         log.Contains("! WARNING: tried to size object to (0, 20) OBJID[" + std::to_string(b->id) + "]"));
 }
 
+TEST_F(GuiTest, TheToolkitLogCutsLongMessages) {
+    LogCapture log;
+    const std::string name(3000, 'x');
+    gui.Log("object %s done", name.c_str());
+    ASSERT_FALSE(LogCapture::Lines().empty());
+    const std::string& line = LogCapture::Lines().back();
+    EXPECT_LT(line.size(), 1024u);
+    EXPECT_EQ(line.rfind("object xxx", 0), 0u);
+}
+
 TEST_F(GuiTest, LaterChildrenCoverEarlierOnesAndTakeTheirClicks) {
     GUI_FRAME* under = Add<GUI_FRAME>(gui.top, 0, 0, 100, 100);
     GUI_FRAME* over = Add<GUI_FRAME>(gui.top, 50, 50, 100, 100);
