@@ -123,7 +123,7 @@ void GUI_SCROLLBAR::SetRange(int32_t r, int16_t page) {
     RecomputeThumb();
 }
 
-void GUI_SCROLLBAR::SetPosition(int32_t p) {
+void GUI_SCROLLBAR::SetScrollPosition(int32_t p) {
     const int32_t before = position;
     position = p;
     Clamp(before);
@@ -204,6 +204,9 @@ void GUI_SCROLLBAR::ApplyButtonStyles() {
             s->SetItem(GUI_SLOT_BUTTON + i, h ? h->Duplicate() : nullptr);
         }
         buttons[b]->SetStyle(s);
+        // A picture shows its own arrow; the plain look shows it as text.
+        const char* arrow = b == 0 ? (horizontal ? "<" : "^") : (horizontal ? ">" : "v");
+        buttons[b]->SetText(s->GetItem(GUI_SLOT_BUTTON) ? "" : arrow);
     }
 }
 
@@ -220,8 +223,6 @@ bool GUI_SCROLLBAR::HandleEvent(GUI_EVENT* e) {
         } else if (width > height && !horizontal) {
             horizontal = 1;
         }
-        back->SetText(horizontal ? "<" : "^");
-        forward->SetText(horizontal ? ">" : "v");
         ApplyButtonStyles();
         Layout();
         RecomputeThumb();
@@ -482,7 +483,7 @@ void GUI_LIST::Layout() {
     bar->x = static_cast<int16_t>(width - 16), bar->y = 0;
     bar->SetSize(16, height);
     bar->SetRange(Count(), static_cast<int16_t>(std::max(1, height / lh)));
-    if (!show) bar->SetPosition(0);
+    if (!show) bar->SetScrollPosition(0);
     Invalidate();
 }
 

@@ -52,7 +52,7 @@ public:
     void RecomputeThumb();
     // Range (number of positions) and page size; the position is kept inside.
     void SetRange(int32_t r, int16_t page);
-    void SetPosition(int32_t p);
+    void SetScrollPosition(int32_t p);
     int16_t TrackLength() const;
 
     int32_t horizontal = 0;

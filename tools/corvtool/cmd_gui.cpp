@@ -96,7 +96,8 @@ int Gallery(const Args& a) {
         COR_LOADGAME m;
         if (!m.Build()) return Fail("data\\gfx\\loadlist.bcf", "the load list does not build");
         const char* names[] = {"autosave.sav", "backup.sav", "Brenk.sav",     "corvellan.sav", "Ilsene.sav",
-                               "Sulva_ai.sav", "Tavrel.sav", "Tavrel_ai.sav", "Player.sav"};
+                               "Sulva_ai.sav", "Tavrel.sav", "Tavrel_ai.sav", "Player.sav",    "Zoe.sav",
+                               "Anna.sav",     "Ben.sav",    "Clara.sav",     "David.sav",     "Emil.sav"};
         for (const char* n : names)
             m.GetList()->AddItem(n);
         m.GetList()->Select(4);
