@@ -87,13 +87,18 @@ void FieldManager::AddStandInRawFields() {
         RAWFIELD raw;
         raw.number = n;
         raw.spriteId = 200 + n;
-        for (int bounds = 0; bounds < 16; ++bounds) {
-            if (BoundsToGraphic(bounds) != n) continue;
-            raw.exits[0] = (bounds & BOUND_N) ? 0 : 1;
-            raw.exits[1] = (bounds & BOUND_E) ? 0 : 1;
-            raw.exits[2] = (bounds & BOUND_S) ? 0 : 1;
-            raw.exits[3] = (bounds & BOUND_W) ? 0 : 1;
-        }
+        int walls = 0;
+        for (int bounds = 0; bounds < 16; ++bounds)
+            if (BoundsToGraphic(bounds) == n) walls = bounds;
+        for (int side = 0; side < 4; ++side)
+            raw.exits[side] = (walls & (1 << side)) ? 0 : 1;
+        // A wall sprite per closed side, and a post where a wall ends (corner k lies between
+        // sides k - 1 and k); the sprites are drawn from the field's anchor.
+        for (int side = 0; side < 4; ++side)
+            if (walls & (1 << side)) raw.objIds.push_back(10 + side);
+        for (int corner = 0; corner < 4; ++corner)
+            if (walls & ((1 << corner) | (1 << ((corner + 3) & 3)))) raw.objIds.push_back(22 + corner);
+        raw.objOffset.assign(raw.objIds.size(), iso::Point{});
         const iso::Point stands[5] = {{230, 120}, {330, 200}, {230, 290}, {130, 200}, {230, 204}};
         for (int k = 0; k < 5; ++k)
             raw.stands[k] = stands[k];
@@ -154,6 +159,10 @@ int FieldManager::AddField(int rawId, int column, int row, int id) {
         int spriteId = raw->objIds[i];
         SPRITEBASE* deco = nullptr;
         const SPRITEDEF* decoDef = nullptr;
+        // A set without the sprite (the headless stand-ins) shows no decoration, quietly.
+        if (!sprites_ ||
+            (!sprites_->FindDefinition(spriteId) && !sprites_->FindDefinition(FixedVariant(spriteId))))
+            continue;
         if (fixed && FixedVariant(spriteId) != spriteId)
             deco = sprites_->AddSpriteInstanceByID(FixedVariant(spriteId), &decoDef);
         if (!deco) deco = sprites_->AddSpriteInstanceByID(spriteId, &decoDef);

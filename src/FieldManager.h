@@ -49,8 +49,9 @@ public:
     // Loads directory/ground0.txt .. ground11.txt.
     bool LoadIniFiles(const char* directory);
     void AddRawField(const RAWFIELD& raw) { rawFields_.push_back(std::make_unique<RAWFIELD>(raw)); }
-    // Raw fields 0..10 without decorations: the ground sprite 200 + N and the sides of the tile
-    // shape the board draws with graphic N.
+    // Raw fields 0..10 as the board's tile shapes give them: the ground sprite 200 + N, the sides
+    // of the shape with graphic N, a wall sprite (10..13) per closed side and the corner posts
+    // (22..25) where walls end, all at the field's anchor.
     void AddStandInRawFields();
 
     const RAWFIELD* GetRawField(int id) const;

@@ -5,6 +5,7 @@
 #include "Command.h"
 
 #include "Gfx/GfxSys.h"
+#include "Gfx/Osgfx.h"
 
 #include <png.h>
 
