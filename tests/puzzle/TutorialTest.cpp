@@ -17,166 +17,30 @@
 #include "Puzzle/Tutorial.h"
 #include "PuzzleFakes.h"
 #include "TurnDriverHarness.h"
+#include "Puzzle/TutorialAutoplay.h"
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
-constexpr uint32_t kNarrationMs = 3000;
-
-struct FakeTutorialHost : TUTORIAL_HOST {
-    GAMEMAP* map = nullptr;
-    GAME_DATA* gd = nullptr;
-    std::deque<IOEVE> queue;
-    std::string picture;
-    uint32_t nextHandle = 1;
-    struct Line {
-        uint32_t handle, end;
-        int entry;
-        bool stopped;
-    };
-    std::vector<Line> lines;
-    int loads = 0;
-    bool loadOk = true;
-    bool arrowVisible[12] = {true, true, true, true, true, true, true, true, true, true, true, true};
-    bool goalVisible = true;
-
-    bool ShowPicture(const char* path) override {
-        picture = path ? path : "";
-        return true;
-    }
-    void BlinkField(int, int, uint32_t) override {}
-    void BlinkSprite(int, uint32_t) override {}
-    void SetArrowVisible(int arrow, bool v) override { arrowVisible[arrow] = v; }
-    void SetGoalDisplayVisible(bool v) override { goalVisible = v; }
-    uint32_t PlayNarration(int entry) override {
-        lines.push_back({nextHandle, static_cast<uint32_t>(GameClock().Now()) + kNarrationMs, entry, false});
-        return nextHandle++;
-    }
-    const Line* Find(uint32_t h) const {
-        for (const Line& l : lines)
-            if (l.handle == h) return &l;
-        return nullptr;
-    }
-    bool IsNarrationPlaying(uint32_t h) const override {
-        const Line* l = Find(h);
-        return l && !l->stopped &&
-               static_cast<int32_t>(static_cast<uint32_t>(GameClock().Now()) - l->end) < 0;
-    }
-    void StopNarration(uint32_t h) override {
-        for (Line& l : lines)
-            if (l.handle == h) l.stopped = true;
-    }
-    void MovePointer(int x, int y) override {
-        gd->mouse_x = static_cast<int16_t>(x);
-        gd->mouse_y = static_cast<int16_t>(y);
-    }
-    void PushEvent(const IOEVE& e) override { queue.push_back(e); }
-    bool LoadPosition(const char*) override {
-        ++loads;
-        return loadOk;
-    }
-};
-
+// The tutorial with the stand-in screen and scripted player of TUTORIAL_AUTOPLAY (narration lines
+// of 3 s); tests that click themselves switch the scripted player off.
 class TutorialTest : public ::testing::Test {
 protected:
+    TutorialTest() : play(3000), tut(play.Tutorial()), host(play) {}
     void SetUp() override {
-        plat::SetManualClock(true);
-        GameClock().Reseed(5);
-        GameClock().Update();
-        map = MakePuzzleGameMap();
-        ASSERT_TRUE(map);
-        gd.InitLevel();
-        host.map = map.get();
-        host.gd = &gd;
-        ASSERT_TRUE(map->NewTutorialGame(1, gd));
-        tut.Build();
-        tut.Start();
+        ASSERT_TRUE(play.Begin(5));
+        map = &play.Map();
     }
-    // The game screen's input callback for the events the tutorial lets through.
-    void Apply(const IOEVE& e) {
-        if (!tut.FilterInput(e, *map, gd)) return;
-        if (e.type & IOEVE_POSITION) {
-            // The headless engine picks fields on its own projection: move the point from the
-            // game's projection (origin 15, 5; steps 45, 41; field pictures 90 x 82) onto it.
-            const int u = e.x - 15 - 340 - 45, v = e.y - 5 + 41 + 40 - 41;
-            const int c = static_cast<int>(std::lround((u / 45.0 + v / 41.0) / 2.0));
-            const int r = static_cast<int>(std::lround((v / 41.0 - u / 45.0) / 2.0));
-            if (c >= 0 && c < 9 && r >= 0 && r < 9 && !(e.x >= 705 && e.y < 125)) {
-                int x = 0, y = 0;
-                map->FieldToScreen(r * 9 + c, x, y);
-                gd.mouse_x = static_cast<int16_t>(x);
-                gd.mouse_y = static_cast<int16_t>(y);
-            } else {
-                gd.mouse_x = e.x;
-                gd.mouse_y = e.y;
-            }
-        }
-        if (e.type & IOEVE_MOUSE) {
-            if (e.buttons & IOBTN_LEFT) {
-                if (e.buttons & IOBTN_DOUBLE) {
-                    gd.left_double = 1;
-                    gd.left_click = 0;
-                } else if (e.buttons & IOBTN_PRESSED) {
-                    gd.left_down = 1;
-                    gd.left_click = 0;
-                } else if (e.buttons & IOBTN_RELEASED) {
-                    gd.left_click = gd.left_down;
-                    gd.left_down = 0;
-                }
-            }
-        }
-        ++delivered;
-    }
-    void Frame(uint32_t ms = 20) {
-        // one button event per pass, as a person presses and releases on different frames
-        while (!host.queue.empty()) {
-            const IOEVE e = host.queue.front();
-            host.queue.pop_front();
-            Apply(e);
-            if (e.buttons & (IOBTN_PRESSED | IOBTN_RELEASED | IOBTN_DOUBLE)) break;
-        }
-        tut.Advance(*map, gd, host);
-        HarnessFrame(*map, gd, ms);
-        gd.left_click = 0;
-    }
-    static IOEVE Click(int x, int y, uint32_t buttons) {
-        IOEVE e{};
-        e.type = IOEVE_MOUSE | IOEVE_POSITION;
-        e.buttons = buttons;
-        e.x = static_cast<int16_t>(x);
-        e.y = static_cast<int16_t>(y);
-        return e;
-    }
-    // The scripted player: clicks (or double-clicks) the middle of an area the step waits on.
-    bool ClickWhereAsked() {
-        if (!tut.Active() || tut.CurrentStep() < 0) return false;
-        for (const TUTORIAL_ACTION& a : tut.Step(tut.CurrentStep()).actions) {
-            if (a.done || !(a.waitClick || a.waitDouble) || map->IsAnimationRunning()) continue;
-            const int x = a.area.x + a.area.w / 2, y = a.area.y + a.area.h / 2;
-            if (a.waitDouble) {
-                host.queue.push_back(Click(x, y, IOBTN_DOUBLE | IOBTN_LEFT));
-            } else {
-                host.queue.push_back(Click(x, y, IOBTN_PRESSED | IOBTN_LEFT));
-                host.queue.push_back(Click(x, y, IOBTN_RELEASED | IOBTN_LEFT));
-            }
-            return true;
-        }
-        return false;
-    }
-    // Runs until the step is reached (false after the limit).
-    bool RunTo(int step, int frames = 20000) {
-        for (int i = 0; i < frames && tut.Active() && tut.CurrentStep() < step; ++i) {
-            if (i % 25 == 0) ClickWhereAsked();
-            Frame();
-        }
-        return tut.CurrentStep() >= step;
-    }
+    void Frame() { play.Frame(); }
+    bool RunTo(int step) { return play.RunTo(step); }
+    static IOEVE Click(int x, int y, uint32_t buttons) { return TUTORIAL_AUTOPLAY::Button(x, y, buttons); }
 
-    std::unique_ptr<GAMEMAP> map;
-    GAME_DATA gd;
-    FakeTutorialHost host;
+    TUTORIAL_AUTOPLAY play;
+    TUTORIAL& tut;
+    TUTORIAL_AUTOPLAY& host;
+    GAMEMAP* map = nullptr;
     FakeRequesters req;
-    TUTORIAL tut;
-    int delivered = 0;
 };
 
 TEST_F(TutorialTest, ScriptHasItsStepsAndStartsBeforeTheFirst) {
@@ -190,8 +54,8 @@ TEST_F(TutorialTest, ScriptHasItsStepsAndStartsBeforeTheFirst) {
     EXPECT_STREQ(tut.Step(46).actions[0].load, "tut_25.sav");
 }
 
-// Steps 0 to 16 on the tutorial deal: Tavrel's shown turn, the player's click on the goal box,
-// and Sulva's scripted turn that collects her first goal.
+// Steps 0 to 16 on the tutorial deal with a stand-in screen of its own: Tavrel's shown turn, the player's
+// click on the goal box, and Sulva's scripted turn that collects her first goal.
 TEST_F(TutorialTest, RunsTheFirstTurnsAndCollectsTheGoals) {
     ASSERT_TRUE(RunTo(2));
     EXPECT_EQ(host.picture, "data\\gfx\\tut00.gro");
@@ -210,12 +74,14 @@ TEST_F(TutorialTest, RunsTheFirstTurnsAndCollectsTheGoals) {
 
 TEST_F(TutorialTest, ClickOutsideTheAreaIsSwallowedInsideEndsTheStepWhileTheLinePlays) {
     ASSERT_TRUE(RunTo(11));
-    const int before = delivered;
+    play.autoPlayer = false;
+    const int before = play.delivered;
     host.queue.push_back(Click(100, 300, IOBTN_PRESSED | IOBTN_LEFT));
     host.queue.push_back(Click(100, 300, IOBTN_RELEASED | IOBTN_LEFT));
     Frame();
-    EXPECT_EQ(delivered, before);
-    EXPECT_EQ(gd.mouse_x, 100); // the pointer position is still taken over
+    Frame();
+    EXPECT_EQ(play.delivered, before);
+    EXPECT_EQ(play.Data().mouse_x, 100); // the pointer position is still taken over
     EXPECT_EQ(tut.CurrentStep(), 11);
     host.queue.push_back(Click(740, 70, IOBTN_PRESSED | IOBTN_LEFT));
     host.queue.push_back(Click(740, 70, IOBTN_RELEASED | IOBTN_LEFT));
@@ -252,16 +118,22 @@ TEST_F(TutorialTest, EscapeSilencesTheNarrationAndCancelRestartsIt) {
 }
 
 TEST_F(TutorialTest, LoadRunsFirstInItsStepAndAFailureEndsTheTutorial) {
-    // jump to step 43 with everything before it done
+    // a position to load: the tutorial deal itself
+    const std::string dir = (std::filesystem::temp_directory_path() / "corv_tutorial_load_test").string();
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(map->Save((dir + "/tut_undo.sav").c_str()));
+    play.positionDir = dir;
+    play.autoPlayer = false;
     for (int s = 0; s < 43; ++s)
         for (TUTORIAL_ACTION& a : tut.MutableStep(s).actions)
             a.done = 1;
-    Frame();
-    ASSERT_EQ(tut.CurrentStep(), 0);
+    const size_t lines = host.lines.size();
     while (tut.CurrentStep() < 43)
         Frame();
     EXPECT_EQ(host.loads, 1);
-    EXPECT_EQ(host.lines.back().entry, 39); // the narration starts after the load, same pass
+    ASSERT_EQ(host.lines.size(), lines + 1);
+    EXPECT_EQ(host.lines.back().entry, 39); // the narration starts after the load, in the same pass
+    EXPECT_FALSE(tut.LoadFailed());
 
     TUTORIAL t2;
     t2.Build();
@@ -269,18 +141,50 @@ TEST_F(TutorialTest, LoadRunsFirstInItsStepAndAFailureEndsTheTutorial) {
     for (int s = 0; s < 43; ++s)
         for (TUTORIAL_ACTION& a : t2.MutableStep(s).actions)
             a.done = 1;
-    host.loadOk = false;
-    const size_t lines = host.lines.size();
+    std::filesystem::remove_all(dir); // now the position is missing
+    const size_t before = host.lines.size();
     for (int i = 0; i < 50 && t2.CurrentStep() < 43; ++i)
-        t2.Advance(*map, gd, host);
-    t2.Advance(*map, gd, host);
+        t2.Advance(*map, play.Data(), host);
+    t2.Advance(*map, play.Data(), host);
     EXPECT_TRUE(t2.LoadFailed());
-    EXPECT_EQ(host.lines.size(), lines); // nothing of the step ran on the wrong board
+    EXPECT_EQ(host.lines.size(), before); // nothing of the step ran on the wrong board
     EXPECT_EQ(t2.FailurePass(req, host), SCREEN_GAME);
     EXPECT_TRUE(req.IsOpen(REQ_TUTORIAL_LOAD_FAILED));
     req.Press(REQ_TUTORIAL_LOAD_FAILED, REQ_ANSWER::OK);
     EXPECT_EQ(t2.FailurePass(req, host), SCREEN_MAIN_MENU);
     EXPECT_FALSE(t2.Active());
+}
+
+// The whole script from step 0 to its end with the generated positions, when the data set of
+// this build is there: every goal the script collects is collected, the wait-for-turn steps end
+// at a turn start, and Sulva gets home only with the wand.
+TEST(TutorialRun, WholeScriptRunsToItsEnd) {
+    const char* data = std::getenv("CORV_TEST_DATA");
+    const std::string dir = data ? std::string(data) + "/data/tutorial" : "";
+    if (dir.empty() || !std::filesystem::exists(dir + "/tut_25.sav")) GTEST_SKIP() << "no data set";
+    TUTORIAL_AUTOPLAY a;
+    a.positionDir = dir;
+    ASSERT_TRUE(a.Begin(5));
+    GAMEMAP& m = a.Map();
+    std::vector<int> atTurnStart;
+    int sulvaGoals15 = -1, tavrelGoals22 = -1, sulvaGoals43 = -1;
+    a.onStep = [&](int step) {
+        if (step == 25 || step == 28 || step == 40) atTurnStart.push_back(m.turn.state);
+        if (step == 17) sulvaGoals15 = m.players[0].goalsLeft;
+        if (step == 24) tavrelGoals22 = m.players[1].goalsLeft;
+        if (step == 43) sulvaGoals43 = m.players[0].goalsLeft;
+    };
+    ASSERT_TRUE(a.RunToEnd()) << "stopped at step " << a.Tutorial().CurrentStep();
+    EXPECT_EQ(a.loads, 2);
+    EXPECT_EQ(a.narrations.size(), 49u);
+    EXPECT_EQ(sulvaGoals15, 3);
+    EXPECT_EQ(tavrelGoals22, 3);
+    EXPECT_EQ(m.players[1].goalsLeft, 2); // and the goal caught with the arrow keys in step 38
+    EXPECT_EQ(sulvaGoals43, 2);           // her second goal was collected in step 26
+    EXPECT_EQ(m.players[0].goalsLeft, 0); // home with the wand
+    EXPECT_TRUE(m.HasUsedMagicWand(0));
+    for (int s : atTurnStart)
+        EXPECT_EQ(s, TURN_START);
 }
 
 } // namespace

@@ -17,17 +17,10 @@
 #include <cstdio>
 #include <mutex>
 
-namespace datagen {
-namespace {
-
-using namespace art;
-
-void Fail(const std::string& what) {
-    std::fprintf(stderr, "datagen: art: %s\n", what.c_str());
-}
+namespace art {
 
 // The graphic object of a frame: 2-byte 5-6-5 pixels (the frames are already on the 16-bit grid).
-std::vector<uint8_t> Gro(const Frame& f, int anchorX, int anchorY) {
+std::vector<uint8_t> EncodeGro(const Frame& f, int anchorX, int anchorY) {
     GRO_PICTURE p;
     p.bytesPerPixel = 2;
     p.width = f.img.w, p.height = f.img.h;
@@ -46,6 +39,17 @@ std::vector<uint8_t> Gro(const Frame& f, int anchorX, int anchorY) {
     return out;
 }
 
+} // namespace art
+
+namespace datagen {
+namespace {
+
+using namespace art;
+
+void Fail(const std::string& what) {
+    std::fprintf(stderr, "datagen: art: %s\n", what.c_str());
+}
+
 struct Picture {
     const char* path;
     bool fullyOpaque;
@@ -58,7 +62,7 @@ const Picture kPictures[] = {{"data\\gfx\\back.gro", true},
 bool Generate(const Context& ctx) {
     const Frame pics[4] = {BuildBackground(), BuildLogo(), BuildCursor(1), BuildCursor(2)};
     for (int i = 0; i < 4; ++i) {
-        std::vector<uint8_t> gro = Gro(pics[i], 0, 0);
+        std::vector<uint8_t> gro = EncodeGro(pics[i], 0, 0);
         if (gro.empty()) return Fail(std::string("cannot encode ") + kPictures[i].path), false;
         if (!ctx.Write(kPictures[i].path, gro)) return false;
     }
@@ -67,7 +71,7 @@ bool Generate(const Context& ctx) {
     BCF_WRITER_ENTRY e;
     e.name = "groundz";
     e.attr1 = gz.img.w, e.attr2 = gz.img.h, e.attr3 = 2, e.attr4 = 0;
-    e.data = Gro(gz, gz.img.w / 2, gz.img.h / 2);
+    e.data = EncodeGro(gz, gz.img.w / 2, gz.img.h / 2);
     std::vector<uint8_t> image;
     if (e.data.empty() || !w.Add(e) || !w.Build(&image)) return Fail("cannot build groundz.bcf"), false;
     return ctx.Write("data\\gfx\\groundz.bcf", image);
