@@ -132,14 +132,6 @@ TUTORIAL_ACTION Wand(int col, int row, int side) {
     a.wandSide = static_cast<int16_t>(side);
     return a;
 }
-TUTORIAL_ACTION Pass(bool left, bool right, bool arrows) {
-    TUTORIAL_ACTION a;
-    a.passLeft = left ? 1 : 0;
-    a.passRight = right ? 1 : 0;
-    a.passArrows = arrows ? 1 : 0;
-    return a;
-}
-
 // The goal box and the two arrows the player is asked to click.
 constexpr int kGoalBox[4] = {705, 25, 74, 97};
 constexpr int kArrow0[4] = {440, 6, 90, 90};
@@ -197,8 +189,10 @@ void TUTORIAL::Build() {
     step({Say(19), For(999999, BlinkArrow(0)),
           WaitClick(kArrow0[0], kArrow0[1], kArrow0[2], kArrow0[3], true)});
     {
+        // the right button turns the tile while the step waits for the double click
         TUTORIAL_ACTION w = WaitDouble(kArrow0[0], kArrow0[1], kArrow0[2], kArrow0[3], true);
-        step({Say(20), w, Pass(false, true, false)}); // 20
+        w.passRight = 1;
+        step({Say(20), w}); // 20
     }
     step({Say(21)});
     step({Say(22), WaitClick(kTavrelField[0], kTavrelField[1], kTavrelField[2], kTavrelField[3], false)});
@@ -220,7 +214,12 @@ void TUTORIAL::Build() {
     step({Say(32), Zoom(true)}); // 35
     step({Say(33)});
     step({Say(34)});
-    step({Say(35), Pass(false, false, true), Pass(true, false, false), EndOnChange()});
+    {
+        // the player walks with the arrow keys (or clicks) until the goal is caught
+        TUTORIAL_ACTION walk = EndOnChange();
+        walk.passArrows = walk.passLeft = 1;
+        step({Say(35), walk});
+    }
     step({WaitTurn()});
     step({Say(36), Mouse(740, 70, true), After(1000, Mouse(740, 70, false)), After(1500, Stack(0, 4)),
           After(2000, Stack(0, 6))}); // 40
