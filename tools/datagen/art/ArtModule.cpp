@@ -5,6 +5,7 @@
 // packed into data\obj by the sprite module.
 #include "Art.h"
 #include "Check.h"
+#include "Gro.h"
 #include "Preview.h"
 
 #include "Grob/Format/GroFile.h"
@@ -26,24 +27,8 @@ void Fail(const std::string& what) {
     std::fprintf(stderr, "datagen: art: %s\n", what.c_str());
 }
 
-// The graphic object of a frame: 2-byte 5-6-5 pixels (the frames are already on the 16-bit grid).
 std::vector<uint8_t> Gro(const Frame& f, int anchorX, int anchorY) {
-    GRO_PICTURE p;
-    p.bytesPerPixel = 2;
-    p.width = f.img.w, p.height = f.img.h;
-    p.x = f.x, p.y = f.y;
-    p.anchorX = anchorX, p.anchorY = anchorY;
-    p.pixels.resize(size_t(f.img.w) * f.img.h * 2);
-    for (int y = 0; y < f.img.h; ++y)
-        for (int x = 0; x < f.img.w; ++x) {
-            const uint8_t* c = f.img.At(x, y);
-            uint16_t v = To565(c[0], c[1], c[2]);
-            size_t i = (size_t(y) * f.img.w + x) * 2;
-            p.pixels[i] = uint8_t(v), p.pixels[i + 1] = uint8_t(v >> 8);
-        }
-    std::vector<uint8_t> out;
-    if (!GRO_Build(p, &out)) out.clear();
-    return out;
+    return FrameGro(f, anchorX, anchorY);
 }
 
 struct Picture {
