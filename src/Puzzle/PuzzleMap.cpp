@@ -7,3 +7,9 @@ std::unique_ptr<GAMEMAP> MakePuzzleGameMap() {
     if (!map->IsOk()) return nullptr;
     return map;
 }
+
+bool FigureWalks(const GAMEMAP& map, int figure) {
+    const corv::SPRITEBASE* s =
+        map.Sprites() ? map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + figure) : nullptr;
+    return s != nullptr && s->IsWalking();
+}

@@ -8,3 +8,6 @@ class GAMEMAP;
 
 // A headless game map (the presentation that draws nothing); null when it cannot be made.
 std::unique_ptr<GAMEMAP> MakePuzzleGameMap();
+
+// Whether the figure's sprite (definition 50 + figure id) is walking.
+bool FigureWalks(const GAMEMAP& map, int figure);

@@ -8,17 +8,11 @@
 #include "Base/Timer.h"
 #include "Font/Text/TextLib.h"
 #include "GameMap.h"
+#include "Puzzle/PuzzleMap.h"
 #include "Input/InputEvent.h"
 #include "Input/KeyTables.h"
 
 namespace {
-
-// Whether the figure's sprite is walking (its sprite is definition 50 + figure id).
-bool FigureWalks(const GAMEMAP& map, int figure) {
-    const corv::SPRITEBASE* s =
-        map.Sprites() ? map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + figure) : nullptr;
-    return s != nullptr && s->IsWalking();
-}
 
 constexpr uint32_t kBlinkPhaseMs = 500;
 constexpr int kArrowFields[INSERT_SLOT_COUNT] = {2, 4, 6, 26, 44, 62, 74, 76, 78, 18, 36, 54};

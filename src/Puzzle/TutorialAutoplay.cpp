@@ -149,7 +149,7 @@ void TUTORIAL_AUTOPLAY::Apply(const IOEVE& e) {
                       : e.key == KEY_LEFT  ? -1
                       : e.key == KEY_RIGHT ? 1
                                            : 0;
-        if (d && !map_->Sprites()->IsFigureWalking(map_->GetCurrentPlayerId())) {
+        if (d && !FigureWalks(*map_, map_->GetCurrentPlayerId())) {
             gd_.cursor_moved = 1;
             gd_.cursor_field = f + d;
         }
@@ -172,7 +172,7 @@ void TUTORIAL_AUTOPLAY::ScriptedPlayer() {
             if (goalBox && state != TURN_START) continue;
             if (!goalBox && arrow && state != TURN_SHIFT) continue;
             if (!goalBox && !arrow && state != TURN_MOVE) continue;
-            if (map_->Sprites()->IsFigureWalking(map_->GetCurrentPlayerId())) continue;
+            if (FigureWalks(*map_, map_->GetCurrentPlayerId())) continue;
             if (a.waitDouble) {
                 queue.push_back(Button(x, y, IOBTN_DOUBLE | IOBTN_LEFT));
             } else {
@@ -182,7 +182,7 @@ void TUTORIAL_AUTOPLAY::ScriptedPlayer() {
             return;
         }
         if (a.passArrows && state == TURN_MOVE && map_->Iso()->GetZoom() == 1 &&
-            !map_->Sprites()->IsFigureWalking(map_->GetCurrentPlayerId())) {
+            !FigureWalks(*map_, map_->GetCurrentPlayerId())) {
             // one step along the shortest walk to the goal
             const int p = map_->GetCurrentPlayer();
             const int from = map_->GetPlayerField(p), to = map_->GetCurrentGoalField(p);

@@ -69,8 +69,5 @@ const FigureIdentity& Figure(int id);
 // for title pictures and portraits; the frame's offset is relative to its feet.
 Frame RenderFigurePortrait(int fig, float scale, float facing);
 
-// The graphic object file of a frame: 2-byte 5-6-5 pixels (the frames are already on the 16-bit
-// grid); empty when it cannot be encoded.
-std::vector<uint8_t> EncodeGro(const Frame& f, int anchorX, int anchorY);
 
 } // namespace art
