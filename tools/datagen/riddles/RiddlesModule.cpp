@@ -274,7 +274,7 @@ bool Check(const Context& ctx) {
     return ok;
 }
 
-DatagenRegistrar reg({"riddles", 60, Generate, Check, nullptr, {"settings/riddle.cfg"}});
+DatagenRegistrar reg({"riddles", 60, Generate, Check, nullptr, {"texts/generic.txt"}});
 
 } // namespace
 } // namespace datagen
