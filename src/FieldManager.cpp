@@ -1,5 +1,7 @@
 #include "FieldManager.h"
 
+#include "GroundInfo.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -8,7 +10,6 @@
 #include "IsoEngine.h"
 #include "MapField.h"
 #include "Presentation.h"
-#include "Res/TextInfoLoader.h"
 #include "SpriteLib.h"
 
 namespace corv {
@@ -44,42 +45,26 @@ void FieldManager::Connect(SPRITELIB* sprites, ISOENGINE* engine, ScreenEffects*
 }
 
 bool FieldManager::LoadIniFiles(const char* directory) {
-    bool result = false;
-    for (int n = 0; n < 12; ++n) {
-        const std::string path =
-            std::string(directory ? directory : "") + "ground" + std::to_string(n) + ".txt";
-        TextInfoLoader t;
-        if (!t.Load(path.c_str()) || !t.Exists("id")) {
-            result = false;
-            continue;
-        }
-        if (!t.Exists("obj_cnt") || !t.Exists("obj_id") || !t.Exists("exits") || !t.Exists("stands"))
-            continue;
+    // The descriptions are read by the shared reader (bounds, the loading rule over the twelve
+    // files and its messages live there); each becomes a raw field.
+    GroundInfoSet set;
+    const bool result = set.Load(directory ? directory : "");
+    for (const GROUND_INFO& info : set.All()) {
         RAWFIELD raw;
-        raw.number = n;
-        raw.spriteId = t.GetInt("id", 0);
-        const int count = t.GetInt("obj_cnt", 0);
-        if (count < 0 || count > 100) continue; // object kinds 0..99
-        const bool zoomOffsets = t.Exists("obj_offset_zoom") && t.GetCount("obj_offset_zoom") == 2 * count;
-        for (int i = 0; i < count; ++i) {
-            raw.objIds.push_back(t.GetInt("obj_id", i));
-            const bool offsets = t.Exists("obj_offset");
-            raw.objOffset.push_back({static_cast<int16_t>(offsets ? t.GetInt("obj_offset", 2 * i) : 0),
-                                     static_cast<int16_t>(offsets ? t.GetInt("obj_offset", 2 * i + 1) : 0)});
-            if (zoomOffsets)
-                raw.objZoomOffset.push_back({static_cast<int16_t>(t.GetInt("obj_offset_zoom", 2 * i)),
-                                             static_cast<int16_t>(t.GetInt("obj_offset_zoom", 2 * i + 1))});
-        }
-        for (int s = 0; s < 4; ++s)
-            raw.exits[s] = static_cast<int16_t>(t.GetInt("exits", s));
+        raw.number = info.number;
+        raw.spriteId = info.spriteId;
+        raw.objIds = info.objIds;
+        for (const GroundPoint& p : info.objOffset)
+            raw.objOffset.push_back({p.x, p.y});
+        for (const GroundPoint& p : info.objZoomOffset)
+            raw.objZoomOffset.push_back({p.x, p.y});
+        for (int side = 0; side < 4; ++side)
+            raw.exits[side] = info.exits[side];
         for (int k = 0; k < 5; ++k)
-            raw.stands[k] = {static_cast<int16_t>(t.GetInt("stands", 2 * k)),
-                             static_cast<int16_t>(t.GetInt("stands", 2 * k + 1))};
+            raw.stands[k] = {info.stands[k].x, info.stands[k].y};
         AddRawField(raw);
-        result = true;
     }
-    if (!result) LogError("ERROR! FieldManager::LoadIniFiles: could not get info from file!");
-    return result;
+    return result; // the reader has logged a failed load
 }
 
 void FieldManager::AddStandInRawFields() {

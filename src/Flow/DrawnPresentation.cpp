@@ -25,7 +25,9 @@ corv::Presentation MakeDrawnPresentation(QUISND* player, const char* spriteDirec
     auto engine = std::make_unique<corv::GFXISOENGINE>();
     engine->SetSpriteLib(sprites.get());
     p.fields = std::make_unique<corv::FieldManager>(sprites.get(), engine.get());
-    p.fields->AddStandInRawFields();
+    // The tile descriptions of the data set; without them the tiles' shapes still give walls and
+    // posts (no close-up stand points).
+    if (!p.fields->LoadIniFiles("data\\field\\")) p.fields->AddStandInRawFields();
     p.sprites = std::move(sprites);
     p.engine = std::move(engine);
     p.effects = std::make_unique<corv::EffectRecorder>();
