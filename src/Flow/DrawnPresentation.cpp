@@ -5,9 +5,50 @@
 #include "Isoengine/GfxSpriteLib.h"
 #include "Isoengine/QuiSndEffects.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 namespace flow {
+
+corv::EFFECT* DrawnEffects::AddEffect(const char* name, int x, int y) {
+    SCREEN_EFFECT* drawn = list_.AddEffect(name, x, y);
+    if (drawn == nullptr) return nullptr; // a set that does not load gives nothing
+    auto record = std::make_unique<corv::EFFECT>();
+    record->name = name;
+    record->x = x;
+    record->y = y;
+    corv::EFFECT* result = record.get();
+    pairs_.push_back({std::move(record), drawn});
+    return result;
+}
+
+void DrawnEffects::ClearEffects() {
+    pairs_.clear();
+    list_.ClearEffects();
+}
+
+void DrawnEffects::UpdateEffects() {
+    for (Pair& p : pairs_) {
+        if (p.drawn->started) continue;
+        p.drawn->layer = p.record->layer;
+        p.drawn->visible = p.record->visible;
+        p.drawn->startTime = p.record->startTime;
+        p.drawn->sound = p.record->sound;
+        p.drawn->backwards = p.record->reverse;
+        // The close-up ground under the tiles is a one-frame picture that stays until cleared.
+        p.drawn->loop = p.record->layer == 1 && p.record->name.find("groundz") != std::string::npos;
+    }
+    list_.UpdateEffects();
+    // Forget the records whose effect has finished and left the list.
+    std::vector<const SCREEN_EFFECT*> alive;
+    for (int i = 0; i < list_.Count(); ++i)
+        alive.push_back(list_.Effect(i));
+    std::erase_if(
+        pairs_, [&](const Pair& p) { return std::find(alive.begin(), alive.end(), p.drawn) == alive.end(); });
+    for (Pair& p : pairs_)
+        p.record->started = p.drawn->started;
+}
 
 namespace {
 // The effect player lives as long as the program: the game map keeps a plain pointer to it.
@@ -30,9 +71,18 @@ corv::Presentation MakeDrawnPresentation(QUISND* player, const char* spriteDirec
     if (!p.fields->LoadIniFiles("data\\field\\")) p.fields->AddStandInRawFields();
     p.sprites = std::move(sprites);
     p.engine = std::move(engine);
-    p.effects = std::make_unique<corv::EffectRecorder>();
     EffectPlayer() = std::make_unique<corv::QuiSndEffects>(player);
     p.sound = EffectPlayer().get();
+    corv::GFXISOENGINE* iso = static_cast<corv::GFXISOENGINE*>(p.engine.get());
+    corv::SoundEffects* sound = p.sound;
+    EffectHooks hooks;
+    hooks.boardToScreen = [iso](int32_t& x, int32_t& y) {
+        const corv::iso::Point s = iso->ApplyScroll({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+        x = s.x;
+        y = s.y;
+    };
+    hooks.playSound = [sound](int id) { sound->PlayFX(id); };
+    p.effects = std::make_unique<DrawnEffects>(std::move(hooks));
     p.Connect();
     return p;
 }

@@ -4,10 +4,37 @@
 #pragma once
 
 #include "Presentation.h"
+#include "Screen/ScreenEffects.h"
 
+#include <memory>
+#include <vector>
+
+class OSGFX;
 class QUISND;
 
 namespace flow {
+
+// The game map's effect list over the screen's drawn effects: every effect the game map adds is
+// a record it may still adjust (layer, start time, sound, direction) until the next update hands
+// those values to the drawn effect.
+class DrawnEffects : public corv::ScreenEffects {
+public:
+    explicit DrawnEffects(EffectHooks hooks) : list_(std::move(hooks)) {}
+    corv::EFFECT* AddEffect(const char* name, int x, int y) override;
+    void ClearEffects() override;
+    void UpdateEffects() override;
+    // Draws layer 1 (before the board) or 0 (after it) onto target.
+    void Draw(OSGFX* target, int layer) { list_.DrawEffects(layer, target); }
+    int Running() const { return list_.Count(); }
+
+private:
+    struct Pair {
+        std::unique_ptr<corv::EFFECT> record;
+        SCREEN_EFFECT* drawn;
+    };
+    ScreenEffectList list_;
+    std::vector<Pair> pairs_;
+};
 
 // Loads the sprite files of spriteDirectory ("data\obj"); a file that cannot be read is logged
 // and left out (the board then lacks what it showed). player may be null (silence).

@@ -5,6 +5,7 @@
 #include "Base/BlMem.h"
 #include "Base/LogSys.h"
 #include "Base/Timer.h"
+#include "Flow/DrawnPresentation.h"
 #include "Flow/FlowRules.h"
 #include "Flow/MainMap.h"
 #include "GameMap.h"
@@ -341,9 +342,8 @@ void ScreenHost::DrawBoard(OSGFX* target) {
 
 void ScreenHost::DrawEffects(OSGFX* target, int layer) {
     GAMEMAP& map = *screen_->map_;
-    (void)target;
-    (void)layer;
-    (void)map;
+    if (auto* drawn = dynamic_cast<DrawnEffects*>(map.Effects()); drawn != nullptr && target != nullptr)
+        drawn->Draw(target, layer);
 }
 
 OSGFX* ScreenHost::InterfaceFrame(int group, int frame) const {
