@@ -1,0 +1,185 @@
+// The game program end to end: set-up through the menus, a few moves, save, back to the menu and
+// load from the list; the set-up's refusals; the load list's refusals; the closing films.
+#include "GameRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace e2e;
+using progrun::Picture;
+using progrun::ReadPng;
+
+namespace {
+
+std::string Key(const std::string& name, int times = 1) {
+    std::string s;
+    for (int i = 0; i < times; ++i)
+        s += "key " + name + "\n";
+    return s;
+}
+std::string ChooseKind(int column, int kind) {
+    // A pass of the game loop can take a few hundred milliseconds under the sanitizers on a busy
+    // machine; the list must be open (drawn) before its item is clicked.
+    return Click({kSetupColumnX[column], kSetupKindY}) + Wait(700) +
+           Click({kSetupColumnX[column], kKindItemY[kind]}) + Wait(700);
+}
+std::string TypeName(int column, const std::string& name) {
+    return Click({kSetupColumnX[column], kSetupNameY}) + Wait(200) + Key("Backspace", 8) + "text " + name +
+           "\n" + Wait(200);
+}
+std::string ListItem(int index) {
+    return Click({kListItemX, kListFirstItemY + kListItemStep * index});
+}
+constexpr int kHuman = 0, kComputer = 1, kOff = 2;
+
+// Pixels that differ clearly between two pictures inside a rectangle.
+int Differing(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1) {
+    if (a.w != b.w || a.h != b.h || a.w == 0) return -1;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = a.At(x, y);
+            const uint8_t* q = b.At(x, y);
+            n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
+        }
+    return n;
+}
+// The OK requester's rectangle.
+constexpr int kReqX0 = 210, kReqY0 = 203, kReqX1 = 590, kReqY1 = 398;
+
+int MenuButtonsLit(const Picture& p) {
+    int lit = 0;
+    for (Pt b : {kMenuPlay, kMenuNewGame, kMenuLoad, kMenuQuit})
+        lit += CountPixels(p, b.x - 60, b.y - 20, b.x + 60, b.y + 20, Parchment) > 2000;
+    return lit;
+}
+
+class Game : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("CORV_TEST_DATA") == nullptr) GTEST_SKIP() << "CORV_TEST_DATA not set";
+    }
+};
+
+} // namespace
+
+TEST_F(Game, SetUpPlaySaveQuitToMenuAndLoadGivesTheSameGame) {
+    GameDir dir;
+    // The players: Anna (a person, figure Ilsene, slot 1, who moves first) and Robo (a computer,
+    // figure Tavrel, slot 4); the other two rows off. Anna turns the stack tile, pushes it in and
+    // looks close up, then saves; the game stays in her turn, so what is loaded is what was saved.
+    std::string s = Wait(2500) + "dump menu.png\n" + Click(kMenuNewGame) + Wait(1000);
+    s += ChooseKind(0, kComputer) + TypeName(0, "Robo") + ChooseKind(1, kHuman) + "text Anna\n" + Wait(300) +
+         ChooseKind(2, kOff);
+    s += "dump setup.png\n" + Click(kSetupStart) + Wait(4000);
+    s += Key("Right") + Wait(600) + Key("Down") + Wait(3000) + Key("F12") + Wait(800) + "dump closeup.png\n" +
+         Key("F12") + Wait(800);
+    s += Key("Escape") + Wait(800) + Click(kIngameSave) + Wait(1500) + "dump saved.png\n" +
+         Click(kOkRequesterButton) + Wait(800);
+    s += Key("Escape") + Wait(800) + Click(kIngameQuit) + Wait(2500) + "dump back.png\n";
+    // the list holds autosave.sav (made before the first turn) and Ilsene.sav, in that order
+    s += Click(kMenuLoad) + Wait(1000) + ListItem(1) + Wait(600) + "dump loadlist.png\n" + Click(kListOk) +
+         Wait(2000);
+    s += Key("Escape") + Wait(800) + Click(kIngameSave) + Wait(1500) + Click(kOkRequesterButton) + Wait(800);
+    s += Key("Escape") + Wait(800) + Click(kIngameQuit) + Wait(1500) + Click(kMenuQuit) + Wait(4000) +
+         "quit\n";
+
+    auto game = dir.Start(s);
+    ASSERT_TRUE(game->Started());
+    // The first save, taken while the program runs on (the second overwrites it).
+    std::string first;
+    for (int waited = 0; waited < 90000 && game->Running(); waited += 50) {
+        if (first.empty() && fs::exists(dir / "SaveGame/Ilsene.sav")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            first = dir.Tool("save dump SaveGame/Ilsene.sav");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(game->Wait(1000), 0) << dir.Err();
+    EXPECT_EQ(dir.Read("exec.log"), "cinebox.exe 2 data\\video\\Extro.mpg data\\video\\Credits.mpg\n");
+
+    // The set-up menu wrote the players as chosen.
+    const std::string cfg = dir.Read("data/player.cfg");
+    for (const char* line :
+         {"#player_1_active = \"true\"", "#ai_player_1 = \"0\"", "#name_player_1 = \"Anna\"",
+          "#player_4_active = \"true\"", "#ai_player_4 = \"1\"", "#name_player_4 = \"Robo\"",
+          "#player_2_active = \"false\"", "#player_3_active = \"false\"", "#ai_level_4 = \"2\""})
+        EXPECT_NE(cfg.find(line), std::string::npos) << line << "\n" << cfg;
+
+    // Saved twice under the person's figure name, and the loaded game saved again is the same game.
+    const std::string log = dir.Log();
+    size_t saves = 0;
+    for (size_t at = log.find("Saved game Ilsene.sav"); at != std::string::npos;
+         at = log.find("Saved game Ilsene.sav", at + 1))
+        ++saves;
+    EXPECT_EQ(saves, 2u) << log;
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first.find("\"Anna\""), std::string::npos);
+    EXPECT_NE(first.find("\"Robo\""), std::string::npos);
+    EXPECT_EQ(dir.Tool("save dump SaveGame/Ilsene.sav"), first);
+    int code = -1;
+    dir.Tool("save dump SaveGame/autosave.sav", &code);
+    EXPECT_EQ(code, 0);
+
+    // The pictures: the main menu at start and back from the game; the save confirmation.
+    EXPECT_EQ(MenuButtonsLit(ReadPng((dir / "menu.png").string())), 4);
+    EXPECT_EQ(MenuButtonsLit(ReadPng((dir / "back.png").string())), 4);
+    const Picture saved = ReadPng((dir / "saved.png").string());
+    EXPECT_GT(CountPixels(saved, kOkRequesterButton.x - 50, kOkRequesterButton.y - 12,
+                          kOkRequesterButton.x + 50, kOkRequesterButton.y + 12, Parchment),
+              1000);
+}
+
+TEST_F(Game, SetUpRefusesTooFewPlayersAndEmptyNamesAndAnEmptyLoadListIgnoresOk) {
+    GameDir dir;
+    const std::string cfgBefore = dir.Read("data/player.cfg");
+    std::string s = Wait(2500) + Click(kMenuNewGame) + Wait(700);
+    // one active player (row 1, a computer): the not-enough-players message, then the set-up again
+    s += ChooseKind(0, kOff) + ChooseKind(2, kOff) + "dump setup1.png\n" + Click(kSetupStart) + Wait(600) +
+         "dump fewplayers.png\n" + Click(kOkRequesterButton) + Wait(1000) + "dump setup2.png\n";
+    // a person with no name: its message, then the set-up again
+    s += ChooseKind(0, kComputer) + ChooseKind(0, kHuman) + Click(kSetupStart) + Wait(600) +
+         "dump noname.png\n" + Click(kOkRequesterButton) + Wait(1000) + "dump setup3.png\n";
+    // back to the main menu; the load list is empty: OK does nothing, Back returns
+    s += Wait(600) + "move 552 553\n" + Wait(400) + Click({552, 553}) + Wait(1200) + Click(kMenuLoad) +
+         Wait(1200) + "dump emptylist1.png\n" + Click(kListOk) + Wait(800) + "dump emptylist2.png\n" +
+         Click(kListBack) + Wait(800) + "dump menu.png\n" + Click(kMenuQuit) + Wait(3000) + "quit\n";
+    ASSERT_EQ(dir.Run(s), 0) << dir.Err();
+
+    // No game was started and the player configuration was not written.
+    EXPECT_EQ(dir.Read("data/player.cfg"), cfgBefore);
+    EXPECT_EQ(dir.Log().find("Saved game"), std::string::npos);
+    EXPECT_NE(dir.Log().find("MAINMAP:: no savegames to load!"), std::string::npos);
+
+    const Picture setup1 = ReadPng((dir / "setup1.png").string());
+    for (const char* name : {"fewplayers.png", "noname.png"}) {
+        const Picture msg = ReadPng((dir / name).string());
+        EXPECT_GT(Differing(setup1, msg, kReqX0, kReqY0, kReqX1, kReqY1), 20000)
+            << name << ": no message shown";
+    }
+    // after each message the set-up menu is back, the message gone
+    EXPECT_LT(Differing(setup1, ReadPng((dir / "setup2.png").string()), kReqX0, kReqY0, kReqX1, kReqY1), 500);
+    // (above the buttons: the OK button under the pointer is drawn lit)
+    const Picture list1 = ReadPng((dir / "emptylist1.png").string());
+    EXPECT_LT(Differing(list1, ReadPng((dir / "emptylist2.png").string()), 0, 0, 800, 385), 500)
+        << "OK on the empty load list changed the screen";
+    EXPECT_EQ(MenuButtonsLit(ReadPng((dir / "menu.png").string())), 4);
+}
+
+TEST_F(Game, ADamagedSavedGameIsRefusedWithAMessageAndTheMenuStays) {
+    GameDir dir;
+    dir.Write("SaveGame/broken.sav", std::string(300, 'x'));
+    std::string s = Wait(2500) + Click(kMenuLoad) + Wait(800) + ListItem(0) + Wait(300) + "dump list.png\n" +
+                    Click(kListOk) + Wait(1000) + "dump refused.png\n" + Click(kOkRequesterButton) +
+                    Wait(800) + "dump menu.png\n" + Click(kMenuQuit) + Wait(3000) + "quit\n";
+    ASSERT_EQ(dir.Run(s), 0) << dir.Err();
+    EXPECT_EQ(dir.Log().find("Saved game"), std::string::npos);
+    const Picture list = ReadPng((dir / "list.png").string());
+    EXPECT_GT(Differing(list, ReadPng((dir / "refused.png").string()), kReqX0, kReqY0, kReqX1, kReqY1), 20000)
+        << "no message over the list";
+    EXPECT_EQ(MenuButtonsLit(ReadPng((dir / "menu.png").string())), 4);
+    // the damaged file is left as it was
+    EXPECT_EQ(dir.Read("SaveGame/broken.sav"), std::string(300, 'x'));
+}
