@@ -183,3 +183,37 @@ TEST_F(Game, ADamagedSavedGameIsRefusedWithAMessageAndTheMenuStays) {
     // the damaged file is left as it was
     EXPECT_EQ(dir.Read("SaveGame/broken.sav"), std::string(300, 'x'));
 }
+
+TEST_F(Game, ClosingTheWindowMidGameLeavesTheAutosaveThatTheNextStartLoads) {
+    GameDir dir;
+    // Two computer players (Ilsene and Sulva) from the stored configuration, started by "Play".
+    std::string cfg = dir.Read("data/player.cfg");
+    const std::string human = "#player_4_active = \"true\"";
+    ASSERT_NE(cfg.find(human), std::string::npos);
+    cfg.replace(cfg.find(human), human.size(), "#player_4_active = \"false\"");
+    fs::remove(dir / "data/player.cfg");
+    dir.Write("data/player.cfg", cfg);
+
+    ASSERT_EQ(dir.Run(Wait(2500) + Click(kMenuPlay) + Wait(6000) + "quit\n", "first"), 0) << dir.Err("first");
+    EXPECT_EQ(dir.Read("exec.log"), "cinebox.exe 2 data\\video\\Extro.mpg data\\video\\Credits.mpg\n");
+    EXPECT_NE(dir.Log().find("Saved game autosave.sav"), std::string::npos);
+    int code = -1;
+    const std::string saved = dir.Tool("save dump SaveGame/autosave.sav", &code);
+    ASSERT_EQ(code, 0);
+    EXPECT_NE(saved.find("\"complete\":true"), std::string::npos) << saved.substr(0, 200);
+
+    // The next start lists it and loads it; the loaded game plays on to its next save.
+    fs::remove(dir / "exec.log");
+    const std::string s = Wait(2500) + Click(kMenuLoad) + Wait(1000) + "dump list.png\n" + ListItem(0) +
+                          Wait(600) + Click(kListOk) + Wait(8000) + "quit\n";
+    ASSERT_EQ(dir.Run(s, "second"), 0) << dir.Err("second");
+    EXPECT_EQ(dir.Log().find("Can't load game"), std::string::npos);
+    EXPECT_NE(dir.Log().find("Saved game autosave.sav"), std::string::npos)
+        << "the loaded game did not go on";
+    // the list showed one line: light text in the list's first row only
+    const Picture list = ReadPng((dir / "list.png").string());
+    auto text = [](const uint8_t* c) { return c[0] > 150 && c[1] > 150 && c[2] > 140; };
+    EXPECT_GT(CountPixels(list, 300, kListFirstItemY - 7, 540, kListFirstItemY + 7, text), 30);
+    EXPECT_EQ(CountPixels(list, 300, kListFirstItemY + 10, 540, kListFirstItemY + 30, text), 0);
+    EXPECT_EQ(dir.Read("exec.log"), "cinebox.exe 2 data\\video\\Extro.mpg data\\video\\Credits.mpg\n");
+}
