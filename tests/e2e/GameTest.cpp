@@ -33,6 +33,9 @@ std::string ListItem(int index) {
     return Click({kListItemX, kListFirstItemY + kListItemStep * index});
 }
 constexpr int kHuman = 0, kComputer = 1, kOff = 2;
+// From the start until the main menu is up: the logo stays while the game loads its pictures and
+// sprite files, which takes several seconds in a sanitizer build on a busy machine.
+constexpr int kStartupMs = 14000;
 
 // Pixels that differ clearly between two pictures inside a rectangle.
 int Differing(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1) {
@@ -70,7 +73,7 @@ TEST_F(Game, SetUpPlaySaveQuitToMenuAndLoadGivesTheSameGame) {
     // The players: Anna (a person, figure Ilsene, slot 1, who moves first) and Robo (a computer,
     // figure Tavrel, slot 4); the other two rows off. Anna turns the stack tile, pushes it in and
     // looks close up, then saves; the game stays in her turn, so what is loaded is what was saved.
-    std::string s = Wait(2500) + "dump menu.png\n" + Click(kMenuNewGame) + Wait(1000);
+    std::string s = Wait(kStartupMs) + "dump menu.png\n" + Click(kMenuNewGame) + Wait(1000);
     s += ChooseKind(0, kComputer) + TypeName(0, "Robo") + ChooseKind(1, kHuman) + "text Anna\n" + Wait(300) +
          ChooseKind(2, kOff);
     s += "dump setup.png\n" + Click(kSetupStart) + Wait(4000);
@@ -135,7 +138,7 @@ TEST_F(Game, SetUpPlaySaveQuitToMenuAndLoadGivesTheSameGame) {
 TEST_F(Game, SetUpRefusesTooFewPlayersAndEmptyNamesAndAnEmptyLoadListIgnoresOk) {
     GameDir dir;
     const std::string cfgBefore = dir.Read("data/player.cfg");
-    std::string s = Wait(2500) + Click(kMenuNewGame) + Wait(700);
+    std::string s = Wait(kStartupMs) + Click(kMenuNewGame) + Wait(700);
     // one active player (row 1, a computer): the not-enough-players message, then the set-up again
     s += ChooseKind(0, kOff) + ChooseKind(2, kOff) + "dump setup1.png\n" + Click(kSetupStart) + Wait(600) +
          "dump fewplayers.png\n" + Click(kOkRequesterButton) + Wait(1000) + "dump setup2.png\n";
@@ -171,9 +174,10 @@ TEST_F(Game, SetUpRefusesTooFewPlayersAndEmptyNamesAndAnEmptyLoadListIgnoresOk) 
 TEST_F(Game, ADamagedSavedGameIsRefusedWithAMessageAndTheMenuStays) {
     GameDir dir;
     dir.Write("SaveGame/broken.sav", std::string(300, 'x'));
-    std::string s = Wait(2500) + Click(kMenuLoad) + Wait(800) + ListItem(0) + Wait(300) + "dump list.png\n" +
-                    Click(kListOk) + Wait(1000) + "dump refused.png\n" + Click(kOkRequesterButton) +
-                    Wait(800) + "dump menu.png\n" + Click(kMenuQuit) + Wait(3000) + "quit\n";
+    std::string s = Wait(kStartupMs) + Click(kMenuLoad) + Wait(800) + ListItem(0) + Wait(300) +
+                    "dump list.png\n" + Click(kListOk) + Wait(1000) + "dump refused.png\n" +
+                    Click(kOkRequesterButton) + Wait(800) + "dump menu.png\n" + Click(kMenuQuit) +
+                    Wait(3000) + "quit\n";
     ASSERT_EQ(dir.Run(s), 0) << dir.Err();
     EXPECT_EQ(dir.Log().find("Saved game"), std::string::npos);
     const Picture list = ReadPng((dir / "list.png").string());
@@ -194,7 +198,8 @@ TEST_F(Game, ClosingTheWindowMidGameLeavesTheAutosaveThatTheNextStartLoads) {
     fs::remove(dir / "data/player.cfg");
     dir.Write("data/player.cfg", cfg);
 
-    ASSERT_EQ(dir.Run(Wait(2500) + Click(kMenuPlay) + Wait(6000) + "quit\n", "first"), 0) << dir.Err("first");
+    ASSERT_EQ(dir.Run(Wait(kStartupMs) + Click(kMenuPlay) + Wait(6000) + "quit\n", "first"), 0)
+        << dir.Err("first");
     EXPECT_EQ(dir.Read("exec.log"), "cinebox.exe 2 data\\video\\Extro.mpg data\\video\\Credits.mpg\n");
     EXPECT_NE(dir.Log().find("Saved game autosave.sav"), std::string::npos);
     int code = -1;
@@ -204,7 +209,7 @@ TEST_F(Game, ClosingTheWindowMidGameLeavesTheAutosaveThatTheNextStartLoads) {
 
     // The next start lists it and loads it; the loaded game plays on to its next save.
     fs::remove(dir / "exec.log");
-    const std::string s = Wait(2500) + Click(kMenuLoad) + Wait(1000) + "dump list.png\n" + ListItem(0) +
+    const std::string s = Wait(kStartupMs) + Click(kMenuLoad) + Wait(1000) + "dump list.png\n" + ListItem(0) +
                           Wait(600) + Click(kListOk) + Wait(8000) + "quit\n";
     ASSERT_EQ(dir.Run(s, "second"), 0) << dir.Err("second");
     EXPECT_EQ(dir.Log().find("Can't load game"), std::string::npos);
