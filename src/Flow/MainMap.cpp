@@ -166,7 +166,9 @@ void MAINMAP::Update() {
         data_->ClearInputFlags();
         if (data_->time_stamp != 0) data_->time_stamp = Now();
     }
-    if (map_->Effects() != nullptr) map_->Effects()->UpdateEffects();
+    // The board's per-pass bookkeeping: the engine's shifts and draw list, the sprites' animations
+    // and walks, the tile graphics manager's wall changes, the screen effects, the goal cards.
+    map_->DrawStep();
 }
 
 // ---- per-pass work -----------------------------------------------------------------------------
