@@ -69,5 +69,4 @@ const FigureIdentity& Figure(int id);
 // for title pictures and portraits; the frame's offset is relative to its feet.
 Frame RenderFigurePortrait(int fig, float scale, float facing);
 
-
 } // namespace art

@@ -186,7 +186,10 @@ bool Check(const Context& ctx) {
         const corv::SPRITEDEF& d = lib.Definition(i);
         const std::string what = "sprite " + std::to_string(d.id) + " (" + d.name + ")";
         if (!seen.insert(d.id).second) problems.push_back(what + ": the id is defined twice");
-        if (Area(d.polyClip) <= 0 || Area(d.polyClipZoom) <= 0)
+        // Groups 100 and 101 (the score panel and the goal display) are drawn by the game screen
+        // at fixed places and never stand on a field: they have no footprint.
+        const bool onBoard = d.id < 100 || d.id >= 200;
+        if (onBoard && (Area(d.polyClip) <= 0 || Area(d.polyClipZoom) <= 0))
             problems.push_back(what + ": a footprint is degenerate or not clockwise");
         const bool figure = d.id >= 50 && d.id <= 53, goal = d.id >= 60 && d.id <= 87;
         if (goal && d.type == 1) ++walkers;
