@@ -84,6 +84,7 @@ void FieldManager::AddStandInRawFields() {
         for (int corner = 0; corner < 4; ++corner)
             if (walls & ((1 << corner) | (1 << ((corner + 3) & 3)))) raw.objIds.push_back(22 + corner);
         raw.objOffset.assign(raw.objIds.size(), iso::Point{});
+        raw.objZoomOffset.assign(raw.objIds.size(), iso::Point{}); // figures stand by the rules
         const iso::Point stands[5] = {{230, 120}, {330, 200}, {230, 290}, {130, 200}, {230, 204}};
         for (int k = 0; k < 5; ++k)
             raw.stands[k] = stands[k];

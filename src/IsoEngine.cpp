@@ -22,21 +22,31 @@ void AbsolutePolygon(const ISOOBJECT& o, iso::Point out[4]) {
         out[k] = {I16(bx + o.polygon[k].x), I16(by + o.polygon[k].y)};
 }
 
+// An object of the draw list with its footprint on the screen, made once per rebuild.
+struct Placed {
+    ISOOBJECT* object;
+    int8_t layer;
+    iso::Point poly[4];
+    iso::Point behind[4]; // the band beyond the left-right diagonal, fifty diamonds deep
+};
+
+Placed Place(ISOOBJECT* o) {
+    Placed p{o, o->layer, {}, {}};
+    AbsolutePolygon(*o, p.poly);
+    const iso::Point* b = p.poly;
+    p.behind[0] = b[1];
+    p.behind[1] = b[3];
+    p.behind[2] = {I16(b[3].x + 50 * (b[3].x - b[2].x)), I16(b[3].y + 50 * (b[3].y - b[2].y))};
+    p.behind[3] = {I16(b[1].x + 50 * (b[1].x - b[2].x)), I16(b[1].y + 50 * (b[1].y - b[2].y))};
+    return p;
+}
+
 // -1 when a is drawn before b (behind it), +1 otherwise, 0 for the same footprint.
-int Compare(const ISOOBJECT& a, const ISOOBJECT& b) {
+int Compare(const Placed& a, const Placed& b) {
     if (a.layer < b.layer) return -1;
     if (a.layer > b.layer) return 1;
-    iso::Point pa[4], pb[4];
-    AbsolutePolygon(a, pa);
-    AbsolutePolygon(b, pb);
-    if (std::equal(pa, pa + 4, pb)) return 0;
-    // The band beyond b's left-right diagonal, away from its bottom vertex, fifty diamonds deep.
-    const iso::Point behind[4] = {
-        pb[1],
-        pb[3],
-        {I16(pb[3].x + 50 * (pb[3].x - pb[2].x)), I16(pb[3].y + 50 * (pb[3].y - pb[2].y))},
-        {I16(pb[1].x + 50 * (pb[1].x - pb[2].x)), I16(pb[1].y + 50 * (pb[1].y - pb[2].y))}};
-    if (iso::PointInPolygon(behind, 4, pa[1]) || iso::PointInPolygon(behind, 4, pa[3])) return -1;
+    if (std::equal(a.poly, a.poly + 4, b.poly)) return 0;
+    if (iso::PointInPolygon(b.behind, 4, a.poly[1]) || iso::PointInPolygon(b.behind, 4, a.poly[3])) return -1;
     return 1;
 }
 
@@ -451,7 +461,7 @@ void ISOENGINE::ComputePositions() {
 }
 
 void ISOENGINE::RebuildDrawList() {
-    std::vector<ISOOBJECT*> list;
+    std::vector<Placed> list;
     const int w = geo_.width, h = geo_.height;
     for (int d = 0; d < 2 * h; ++d) {
         for (int j = 0; j < w; ++j) {
@@ -460,15 +470,17 @@ void ISOENGINE::RebuildDrawList() {
             const ISOFIELD& f = *fields_[static_cast<size_t>(j + r * w)];
             if (f.id == -1) continue;
             for (const auto& o : f.objects)
-                list.push_back(o.get());
+                list.push_back(Place(o.get()));
         }
     }
     // The comparison is not a strict order, so the result depends on this exact exchange sort.
     const size_t n = list.size();
     for (size_t i = 0; i + 1 < n; ++i)
         for (size_t k = i + 1; k < n; ++k)
-            if (Compare(*list[k], *list[i]) == -1) std::swap(list[k], list[i]);
-    drawList_ = std::move(list);
+            if (Compare(list[k], list[i]) == -1) std::swap(list[k], list[i]);
+    drawList_.clear();
+    for (const Placed& p : list)
+        drawList_.push_back(p.object);
 }
 
 // ---- picking -----------------------------------------------------------------------------------

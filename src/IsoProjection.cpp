@@ -63,11 +63,15 @@ static bool OnSegment(Point a, Point b, Point p) {
 
 bool PointInPolygon(const Point* poly, int count, Point p) {
     if (!poly || count < 3) return false;
-    // The winding count below finds points on edges that cross the point's row; a point on an
-    // edge along its row or column would count as inside on two sides of the polygon, so every
-    // edge point is refused here first.
-    for (int i = 0; i < count; ++i)
-        if (OnSegment(poly[i], poly[(i + 1) % count], p)) return false;
+    // Outside the bounding box is outside (and on its border at most on an edge).
+    int16_t minX = poly[0].x, maxX = poly[0].x, minY = poly[0].y, maxY = poly[0].y;
+    for (int i = 1; i < count; ++i) {
+        minX = std::min(minX, poly[i].x);
+        maxX = std::max(maxX, poly[i].x);
+        minY = std::min(minY, poly[i].y);
+        maxY = std::max(maxY, poly[i].y);
+    }
+    if (p.x <= minX || p.x >= maxX || p.y <= minY || p.y >= maxY) return false;
     Point prev = poly[count - 1];
     int prevQ = Quadrant(prev, p);
     int winding = 0;
@@ -99,7 +103,12 @@ bool PointInPolygon(const Point* poly, int count, Point p) {
         prevQ = q;
     }
     if (winding == 0 || winding % 4 != 0) return false;
-    return winding == 4 || winding == -4 || winding > 0;
+    if (!(winding == 4 || winding == -4 || winding > 0)) return false;
+    // The count finds points on edges that cross the point's row; a point on an edge along its
+    // row or column can count as inside, so an inside answer is refused for every edge point.
+    for (int i = 0; i < count; ++i)
+        if (OnSegment(poly[i], poly[(i + 1) % count], p)) return false;
+    return true;
 }
 
 Point FieldCentre(const Geometry& g, int column, int row) {
