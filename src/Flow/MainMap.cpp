@@ -120,18 +120,10 @@ void MAINMAP::Run() {
     for (;;) {
         GameClock().Update();
         if (control_->control_flags.Test(CONTROL_EXIT)) break;
-        if (control_->control_flags.Test(CONTROL_INACTIVE) && !control_->control_flags.Test(CONTROL_REDRAW)) {
-            data_->paused = 1;
+        if (!FollowControlFlags()) {
             SleepMs(0);
             SleepMs(10);
             continue;
-        }
-        if (control_->control_flags.Test(CONTROL_REDRAW)) {
-            control_->control_flags.Clear(CONTROL_REDRAW | CONTROL_INACTIVE);
-            if (gfxsys != nullptr) gfxsys->RestoreSurfaces();
-            Restore();
-            data_->paused = 0;
-            Draw();
         }
         if (dx_input != nullptr) {
             dx_input->Poll();
@@ -150,6 +142,24 @@ void MAINMAP::Run() {
     control_->PrgframeRemove(PRGFRAME_GAME_SCREEN);
     StopAllSounds();
     main_map = nullptr;
+}
+
+bool MAINMAP::FollowControlFlags() {
+    if (control_->control_flags.Test(CONTROL_INACTIVE) && !control_->control_flags.Test(CONTROL_REDRAW)) {
+        data_->paused = 1;
+        return false;
+    }
+    if (control_->control_flags.Test(CONTROL_REDRAW)) {
+        control_->control_flags.Clear(CONTROL_REDRAW | CONTROL_INACTIVE);
+        if (gfxsys != nullptr) gfxsys->RestoreSurfaces();
+        Restore();
+        // The passes were skipped while the window was in the background, so the turn's time
+        // stamp is still the one from before: the time away is not the player's.
+        if (data_->time_stamp != 0) data_->time_stamp = Now();
+        data_->paused = 0;
+        Draw();
+    }
+    return true;
 }
 
 void MAINMAP::Restore() {

@@ -60,6 +60,10 @@ public:
     void Draw();
     // The input devices and the pointer limits made anew (after the display was restored).
     void Restore();
+    // What the window's control flags ask of a pass of the loop: while the window is inactive the
+    // game pauses and the pass is skipped (false); a redraw request restores the display, resumes
+    // the game and draws the whole frame.
+    bool FollowControlFlags();
 
     int16_t State() const { return state_; }
     GAMEMAP* Map() const { return map_.get(); }

@@ -1,0 +1,176 @@
+// The game screen's decisions that depend only on numbers: bearings and the board side they fall
+// on, the insert arrows, the save name, the Escape ladder and the zoom switch.
+#include "Flow/FlowRules.h"
+
+#include "Basemap.h"
+#include "MapField.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace flow;
+
+TEST(FlowRules, BearingIsClockwiseFromUpAndExactOnTheAxes) {
+    struct Case {
+        int x2, y2;
+        double bearing;
+    };
+    const Case cases[] = {
+        {0, -10, 0},  {10, -10, 45},      {10, 0, 90},           {10, 10, 135},
+        {0, 10, 180}, {-10, 10, 225},     {-10, 0, 270},         {-10, -10, 315},
+        {0, 0, 0},    {1, -1000, 0.0573}, {-1, -1000, 359.9427},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(Bearing(100, 100, 100 + c.x2, 100 + c.y2), c.bearing, 1e-3) << c.x2 << "," << c.y2;
+}
+
+TEST(FlowRules, TheWandSideIsTheBearingTurnedBack45Degrees) {
+    // The board is drawn as a diamond: a field's north side lies up and to the right on screen.
+    struct Case {
+        double bearing;
+        int side;
+    };
+    const Case cases[] = {
+        {45, BOUND_N},  {90, BOUND_N},    {90.01, BOUND_E}, {135, BOUND_E},
+        {180, BOUND_E}, {180.5, BOUND_S}, {270, BOUND_S},   {270.5, BOUND_W},
+        {0, BOUND_W},   {359.9, BOUND_W}, {0.5, BOUND_N},   {44.9, BOUND_N},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SideOfBearing(c.bearing), c.side) << c.bearing;
+    // from a field's centre to the middle of its walls as the engine places them
+    EXPECT_EQ(SideOfBearing(Bearing(0, 0, 22, -20)), BOUND_N);
+    EXPECT_EQ(SideOfBearing(Bearing(0, 0, 22, 20)), BOUND_E);
+    EXPECT_EQ(SideOfBearing(Bearing(0, 0, -22, 20)), BOUND_S);
+    EXPECT_EQ(SideOfBearing(Bearing(0, 0, -22, -20)), BOUND_W);
+}
+
+TEST(FlowRules, EveryInsertFieldHasOneArrowAndOtherFieldsNone) {
+    const int fields[12] = {2, 4, 6, 26, 44, 62, 74, 76, 78, 18, 36, 54};
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(ArrowOfField(fields[i]), i);
+        EXPECT_EQ(kArrows[i].field, fields[i]);
+    }
+    for (int f : {-1, 0, 1, 3, 10, 40, 80, 81})
+        EXPECT_EQ(ArrowOfField(f), -1) << f;
+    // the riddle arrows cover the same twelve fields, each with its own sprite
+    bool seen[16] = {};
+    for (const ARROW& a : kRiddleArrows) {
+        EXPECT_GE(ArrowOfField(a.field), 0) << a.field;
+        ASSERT_TRUE(a.sprite >= 4 && a.sprite <= 15);
+        EXPECT_FALSE(seen[a.sprite]);
+        seen[a.sprite] = true;
+    }
+}
+
+TEST(FlowRules, TheSaveNameIsTheFirstPersonsFigureInSetUpOrderElseTheFirstComputersWithAi) {
+    struct Seat {
+        int figure;
+        bool ai;
+    };
+    struct Case {
+        std::vector<Seat> seats;
+        const char* name; // nullptr: no name chosen
+    };
+    // set-up order of the figures: Tavrel (3), Ilsene (0), Sulva (2), Brenk (1)
+    const Case cases[] = {
+        {{{0, false}, {3, true}}, "Ilsene.sav"},
+        {{{0, false}, {3, false}}, "Tavrel.sav"},
+        {{{1, false}, {2, true}, {0, true}}, "Brenk.sav"},
+        {{{1, true}, {2, true}}, "Sulva_ai.sav"},
+        {{{1, true}, {2, true}, {3, true}, {0, true}}, "Tavrel_ai.sav"},
+        {{}, nullptr},
+    };
+    for (const Case& c : cases) {
+        BASEMAP board(BOARD_WIDTH, BOARD_HEIGHT);
+        board.SetActivePlayerCount(static_cast<int>(c.seats.size()));
+        for (size_t i = 0; i < c.seats.size(); ++i) {
+            board.players[i].id = c.seats[i].figure;
+            board.players[i].isAI = c.seats[i].ai ? 1 : 0;
+        }
+        char name[32] = "untouched";
+        const bool chosen = ChooseSaveName(board, name, sizeof name);
+        if (c.name == nullptr) {
+            EXPECT_FALSE(chosen);
+            EXPECT_STREQ(name, "untouched");
+        } else {
+            EXPECT_TRUE(chosen);
+            EXPECT_STREQ(name, c.name);
+        }
+    }
+    BASEMAP board(BOARD_WIDTH, BOARD_HEIGHT);
+    board.SetActivePlayerCount(1);
+    board.players[0].id = 3;
+    char tiny[6];
+    EXPECT_TRUE(ChooseSaveName(board, tiny, sizeof tiny));
+    EXPECT_STREQ(tiny, "Tavre"); // cut to fit, still terminated
+}
+
+TEST(FlowRules, TheEscapeLadder) {
+    using A = ESCAPE_ACTION;
+    auto at = [](int16_t state) {
+        ESCAPE_CONTEXT c;
+        c.state = state;
+        return c;
+    };
+    struct Case {
+        const char* what;
+        ESCAPE_CONTEXT c;
+        A action;
+    };
+    std::vector<Case> cases = {
+        {"in the game", at(STATE_GAME), A::OPEN_INGAME},
+        {"in the in-game menu", at(STATE_INGAME_MENU), A::CLOSE_INGAME},
+        {"main menu", at(STATE_MAIN_MENU), A::NONE},
+        {"set-up", at(STATE_SETUP), A::NONE},
+        {"too-few-players message", at(STATE_TOO_FEW_PLAYERS), A::NONE},
+        {"riddle list", at(STATE_RIDDLE_LIST), A::CLOSE_RIDDLES},
+        {"ceremony", at(STATE_CEREMONY), A::END_CEREMONY},
+        {"game over", at(STATE_GAME_OVER), A::NONE},
+    };
+    ESCAPE_CONTEXT c = at(STATE_GAME);
+    c.computerThinks = true;
+    cases.push_back({"the computer thinks", c, A::NONE});
+    c = at(STATE_GAME);
+    c.paused = true;
+    cases.push_back({"paused", c, A::NONE});
+    c = at(STATE_GAME);
+    c.blockingMessageOpen = true;
+    cases.push_back({"a message is open", c, A::NONE});
+    c = at(STATE_GAME);
+    c.shiftRunning = true;
+    cases.push_back({"a shift slides", c, A::NONE});
+    c = at(STATE_LOAD_LIST);
+    c.loadListOpen = true;
+    cases.push_back({"load list", c, A::CLOSE_LOAD_LIST});
+    c = at(STATE_HIGHSCORE);
+    c.highscoreListOpen = true;
+    cases.push_back({"highscore list", c, A::CLOSE_HIGHSCORES});
+    c = at(STATE_HIGHSCORE);
+    cases.push_back({"highscore state without its list", c, A::NONE});
+    c = at(STATE_INGAME_MENU);
+    c.computerThinks = true;
+    c.paused = true;
+    cases.push_back({"in-game menu while the computer thinks", c, A::CLOSE_INGAME});
+    c = at(STATE_GAME);
+    c.tutorialRuns = true;
+    c.computerThinks = true;
+    cases.push_back({"tutorial", c, A::TUTORIAL_QUIT});
+    c = at(STATE_INGAME_MENU);
+    c.tutorialRuns = true;
+    cases.push_back({"tutorial before the in-game menu", c, A::TUTORIAL_QUIT});
+    for (const Case& k : cases)
+        EXPECT_EQ(static_cast<int>(EscapeAction(k.c)), static_cast<int>(k.action)) << k.what;
+}
+
+TEST(FlowRules, ZoomOnlyInTheMovePhaseOutsideRiddlesAndPausesAndItsCost) {
+    EXPECT_TRUE(MayToggleZoom(true, false, true, false));
+    EXPECT_FALSE(MayToggleZoom(false, false, true, false)) << "zoom switched off";
+    EXPECT_FALSE(MayToggleZoom(true, true, true, false)) << "paused (a requester is open)";
+    EXPECT_FALSE(MayToggleZoom(true, false, false, false)) << "shift phase";
+    EXPECT_FALSE(MayToggleZoom(true, false, true, true)) << "riddle";
+    EXPECT_EQ(ZoomToggleCost(true, true), 1);
+    EXPECT_EQ(ZoomToggleCost(true, false), 1);
+    EXPECT_EQ(ZoomToggleCost(false, true), 1);
+    EXPECT_EQ(ZoomToggleCost(false, false), 2) << "zooming in after a path was chosen";
+}

@@ -1,0 +1,120 @@
+// The game screen inside a whole program start (window, display, sound, input devices, fonts,
+// texts; the board on the drawn presentation), driven pass by pass from a test or a benchmark on
+// the main thread: input events reach the screen's input callback as the dispatcher delivers them.
+#pragma once
+
+#include "App/App.h"
+#include "App/GlobalControlBase.h"
+#include "App/LogoProgram.h"
+#include "Base/Timer.h"
+#include "Flow/DrawnPresentation.h"
+#include "Flow/MainMap.h"
+#include "GameData.h"
+#include "GameMap.h"
+#include "Input/DxInput.h"
+#include "Input/InputEvent.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace screenharness {
+
+using Body = std::function<void(MAINMAP&, GAME_DATA&, GLOBAL_CONTROL_BASE&)>;
+
+inline Body& CurrentBody() {
+    static Body body;
+    return body;
+}
+
+// The main program of the run: everything the game's own main program builds, then the body.
+inline int16_t MainProgramWithBody(GLOBAL_CONTROL_BASE* control) {
+    auto data = std::make_unique<GAME_DATA>();
+    gameData = data.get();
+    if (LogoProgramBegin(control) != 0) {
+        LogoProgramEnd(control);
+        gameData = nullptr;
+        return -1;
+    }
+    {
+        auto screen = std::make_unique<MAINMAP>(control, data.get(),
+                                                flow::MakeDrawnPresentation(control->gsnd, "data\\obj"));
+        data->main_screen = screen.get();
+        if (screen->IsOk() && screen->InitLevel("dummy")) {
+            main_map = screen.get();
+            control->PRGFRAME_AddNewFrame(screen.get(), PRGFRAME_GAME_SCREEN, MAINMAP::InputCallback,
+                                          screen.get());
+            control->PrgframeDrainEvents();
+            CurrentBody()(*screen, *data, *control);
+            control->PrgframeDrainEvents();
+            control->PrgframeRemove(PRGFRAME_GAME_SCREEN);
+            main_map = nullptr;
+        }
+        data->main_screen = nullptr;
+    }
+    LogoProgramEnd(control);
+    gameData = nullptr;
+    return 0;
+}
+
+// Starts the program with body as the main thread's work; WinMain's result.
+inline int Run(Body body, bool keepLog = true) {
+    CurrentBody() = std::move(body);
+    APP_START start;
+    start.mainProgram = MainProgramWithBody;
+    start.keepLog = keepLog;
+    const int rc = WinMain(start);
+    CurrentBody() = nullptr;
+    return rc;
+}
+
+// One pass of the screen's loop as it runs it: clock, dispatched input, update, draw.
+inline void Pass(MAINMAP& screen, GLOBAL_CONTROL_BASE& control) {
+    GameClock().Update();
+    control.PrgframeDispatchEvents();
+    screen.Update();
+    screen.Draw();
+}
+
+// Passes until done() holds or ms of real time have gone by; whether it held.
+inline bool PassUntil(MAINMAP& screen, GLOBAL_CONTROL_BASE& control, const std::function<bool()>& done,
+                      int ms = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        Pass(screen, control);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// An event as the input layer delivers it to the screen's callback.
+inline void Send(uint32_t type, uint32_t message, uint32_t key = 0) {
+    IOEVE e{};
+    e.type = type;
+    e.message = message;
+    e.key = key;
+    if (dx_input != nullptr) {
+        e.x = static_cast<int16_t>(dx_input->MouseX());
+        e.y = static_cast<int16_t>(dx_input->MouseY());
+    }
+    ApplyButtonMessage(&e, message);
+    MAINMAP::InputCallback(&e);
+}
+inline void KeyDown(uint32_t key) {
+    Send(IOEVE_KEYDOWN, IOMSG_KEYDOWN, key);
+}
+inline void KeyUp(uint32_t key) {
+    Send(IOEVE_KEYUP, IOMSG_KEYUP, key);
+}
+inline void MoveTo(int x, int y) {
+    if (dx_input != nullptr) dx_input->SetMousePosition(x, y);
+}
+inline void Click(int x, int y, bool right = false) {
+    MoveTo(x, y);
+    Send(IOEVE_MOUSE | IOEVE_POSITION, right ? IOMSG_RBUTTONDOWN : IOMSG_LBUTTONDOWN);
+    Send(IOEVE_MOUSE | IOEVE_POSITION, right ? IOMSG_RBUTTONUP : IOMSG_LBUTTONUP);
+}
+
+} // namespace screenharness
