@@ -1,14 +1,17 @@
 // Start-up of the corvellan program, measured from outside as a person sees it: from the process
-// start to the first frame on screen (the logo) and to the logo with its version line (the second
-// frame). The platform writes those frames to files as it shows them (CORV_DUMP_FRAMES); the
-// benchmark watches for the files, then closes the program the normal way (SIGTERM is a window
-// close). Each repetition is one start; the aggregates give the median of 10.
+// start to the first frame on screen (the logo), to the logo with its version line (the second
+// frame, logo_ms) and to the first frame that shows the main menu (menu_ms). The platform writes
+// those frames to files as it shows them (CORV_DUMP_FRAMES); the benchmark watches for the files,
+// then closes the program the normal way (SIGTERM is a window close). Each repetition is one
+// start; the aggregates give the median of 10.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <poll.h>
 #include <spawn.h>
@@ -79,6 +82,21 @@ bool FrameWritten(const fs::path& p) {
     return fs::exists(p, ec) && fs::file_size(p, ec) == kFrameFileSize;
 }
 
+// Whether a written frame shows the main menu: the parchment of its "Play" button around (289, 170).
+bool ShowsMainMenu(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::vector<unsigned char> bmp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bmp.size() != kFrameFileSize) return false;
+    int parchment = 0;
+    for (int y = 150; y < 190; ++y)
+        for (int x = 229; x < 349; ++x) {
+            const unsigned char* px =
+                &bmp[54 + (static_cast<size_t>(599 - y) * 800 + x) * 3]; // rows bottom up, BGR
+            parchment += px[2] > 200 && px[1] > 180 && px[0] > 130 && px[2] >= px[0];
+        }
+    return parchment > 2000;
+}
+
 void Startup(benchmark::State& state, bool x11) {
     const fs::path dir = RunDir();
     std::string display;
@@ -93,8 +111,15 @@ void Startup(benchmark::State& state, bool x11) {
         const fs::path first = dir / "frame1.bmp", logo = dir / "frame2.bmp";
         fs::remove(first);
         fs::remove(logo);
-        std::vector<std::string> env = {"CORV_DUMP_FRAMES=1:" + first.string() + ",2:" + logo.string(),
-                                        "CORV_EXEC=off", "CORV_INSTANCE_DIR=" + dir.string(),
+        // the frames after the logo, until the main menu is on screen
+        std::string dumps = "CORV_DUMP_FRAMES=1:" + first.string() + ",2:" + logo.string();
+        std::vector<fs::path> later;
+        for (int n = 3; n <= 6; ++n) {
+            later.push_back(dir / ("frame" + std::to_string(n) + ".bmp"));
+            fs::remove(later.back());
+            dumps += "," + std::to_string(n) + ":" + later.back().string();
+        }
+        std::vector<std::string> env = {dumps, "CORV_EXEC=off", "CORV_INSTANCE_DIR=" + dir.string(),
                                         "SDL_AUDIODRIVER=dummy"};
         if (x11)
             env.insert(env.end(),
@@ -119,11 +144,16 @@ void Startup(benchmark::State& state, bool x11) {
             state.SkipWithError("corvellan did not start");
             return;
         }
-        double firstMs = -1, logoMs = -1;
-        while (Clock::now() - start < std::chrono::seconds(20) && logoMs < 0) {
+        double firstMs = -1, logoMs = -1, menuMs = -1;
+        size_t looked = 0; // frames after the logo already looked at
+        while (Clock::now() - start < std::chrono::seconds(20) && menuMs < 0 && looked < later.size()) {
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             if (firstMs < 0 && FrameWritten(first)) firstMs = ms;
-            if (firstMs >= 0 && FrameWritten(logo)) logoMs = ms;
+            if (firstMs >= 0 && logoMs < 0 && FrameWritten(logo)) logoMs = ms;
+            if (logoMs >= 0 && FrameWritten(later[looked])) {
+                if (ShowsMainMenu(later[looked])) menuMs = ms;
+                ++looked;
+            }
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         kill(pid, SIGTERM);
@@ -135,6 +165,11 @@ void Startup(benchmark::State& state, bool x11) {
         }
         state.SetIterationTime(firstMs / 1000.0);
         state.counters["logo_ms"] = logoMs;
+        if (menuMs < 0) {
+            state.SkipWithError("no main menu within the first six frames");
+            return;
+        }
+        state.counters["menu_ms"] = menuMs;
     }
 }
 
