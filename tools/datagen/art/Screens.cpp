@@ -22,7 +22,7 @@ const float kPlinthTop = -kSlabDepth;
 const float kTableZ = -0.62f;
 
 // Surface of the plinth's top: dark boards under the playing area, a lighter carved frame on
-// the ring with the insert places let in as brass-rimmed slots with an engraved arrow.
+// the ring with the insert places let in as brass-rimmed slots.
 void PlinthTop(const Hit& h, Vec3& a, Vec3& n) {
     float x = h.p.x, y = h.p.y;
     float m = std::max(std::fabs(x), std::fabs(y));
@@ -53,24 +53,9 @@ void PlinthTop(const Hit& h, Vec3& a, Vec3& n) {
             n = Normalize(n + Vec3{dx, dy, 0} * (q > kTileHalf + 0.032f ? 4.f : -4.f));
             return;
         }
-        // Recessed slot: darker, with an engraved arrow pointing into the board.
+        // Recessed slot, darker: the game lays its brass insert arrow into it (and leaves it empty
+        // where no tile may be pushed in).
         a = BoardWood(x, y, 0) * 0.55f;
-        float ix = -cx, iy = -cy; // towards the board centre
-        if (std::fabs(ix) > std::fabs(iy)) {
-            iy = 0;
-        } else {
-            ix = 0;
-        }
-        float l = std::sqrt(ix * ix + iy * iy);
-        ix /= l, iy /= l;
-        float along = dx * ix + dy * iy, across = std::fabs(-dx * iy + dy * ix);
-        bool head = along > 0.02f && along < 0.24f && across < (0.24f - along) * 1.1f;
-        bool shaft = along > -0.24f && along <= 0.02f && across < 0.055f;
-        if (head || shaft) {
-            a = Rgb(150, 112, 58) * (0.85f + 0.25f * ValueNoise(h.p * 50.f, 92));
-            // Bevelled groove: the side towards the light is in shade.
-            n = Normalize(n + Vec3{-0.25f, 0.1f, 0});
-        }
         return;
     }
 }
