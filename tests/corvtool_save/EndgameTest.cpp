@@ -38,8 +38,9 @@ TEST_F(Endgame, FourPlayersTwoFinishedAndThePlayerOnTurnOneWalkFromHome) {
     ASSERT_EQ(Run("deal --levels 2,2,h,2 --names A,B,Cleo,D --seed 11 dealt.sav"), 0) << err;
     BASEMAP dealt(BOARD_WIDTH, BOARD_HEIGHT);
     ASSERT_TRUE(Load("dealt.sav", dealt));
-    ASSERT_EQ(
-        Run("prepare endgame dealt.sav end.sav --goals-left 0,3,1,0 --points 300,400,900,200 --current 2"), 0)
+    ASSERT_EQ(Run("prepare endgame dealt.sav end.sav --goals-left 0,3,1,0 --points 300,400,900,200 --current "
+                  "2 --pushed"),
+              0)
         << err;
     BASEMAP b(BOARD_WIDTH, BOARD_HEIGHT);
     ASSERT_TRUE(Load("end.sav", b));
@@ -67,15 +68,24 @@ TEST_F(Endgame, FourPlayersTwoFinishedAndThePlayerOnTurnOneWalkFromHome) {
     EXPECT_EQ(b.turn.finishOrder[0], 0);
     EXPECT_EQ(b.turn.finishOrder[1], 3);
     EXPECT_EQ(b.turn.finishOrder[2], -1);
-    // the tiles did not move: the board is the dealt one
+    // the board is the dealt one after a push where the stack tile waited: that slot is blocked
+    // now and the stack tile waits there
+    BASEMAP previous(dealt);
+    ASSERT_TRUE(previous.ShiftMap(true));
     for (int f = 0; f < b.GetWidth() * b.GetHeight(); ++f)
-        EXPECT_EQ(b.GetUniqueId(f), dealt.GetUniqueId(f)) << f;
+        EXPECT_EQ(b.GetUniqueId(f), previous.GetUniqueId(f)) << f;
+    EXPECT_EQ(b.GetBlockedSlot(), previous.GetBlockedSlot());
+    EXPECT_EQ(b.GetStackSlot(), b.GetBlockedSlot());
+    EXPECT_EQ(JsonInt("blocked_field"), b.GetBlockedField());
 
-    // After the push where the stack tile waits, home is reachable and every walk there is short.
+    // After the push at the next slot, home is reachable and every walk there is short.
     const int home = b.goalObjects[b.players[2].goals[0]].position;
     EXPECT_EQ(JsonInt("goal_field"), home);
     EXPECT_EQ(JsonInt("stack_field"), b.GetStackField());
+    const int next = b.NextInsertSlot(b.GetStackSlot());
+    EXPECT_EQ(JsonInt("push_field"), InsertSlotField(next));
     BASEMAP pushed(b);
+    ASSERT_TRUE(pushed.SetStackField(InsertSlotField(next)));
     ASSERT_TRUE(pushed.ShiftMap(true));
     EXPECT_EQ(JsonInt("blocked_field_after_push"), pushed.GetBlockedField());
     GRAPH g;
@@ -103,6 +113,8 @@ TEST_F(Endgame, TwoPlayersKeepTheirOtherGoalsAndTheTurnOrder) {
     EXPECT_EQ(b.GetCurrentPlayer(), onTurn);
     EXPECT_EQ(b.turn.state, dealt.turn.state);
     EXPECT_EQ(b.turn.timeLimit, dealt.turn.timeLimit);
+    EXPECT_EQ(b.GetBlockedSlot(), -1);
+    EXPECT_EQ(JsonInt("push_field"), dealt.GetStackField());
     EXPECT_EQ(b.players[onTurn].goalsLeft, 1);
     EXPECT_EQ(b.players[1 - onTurn].goalsLeft, 5);
     EXPECT_EQ(b.players[1 - onTurn].position, dealt.players[1 - onTurn].position);

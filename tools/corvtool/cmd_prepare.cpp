@@ -2,6 +2,7 @@
 // game (and what follows it) without playing the whole game first.
 #include "Command.h"
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,16 +38,16 @@ void RemoveObject(BASEMAP& b, int objectId) {
 }
 
 // The walks from the figure's field to its current goal once the stack tile has been pushed in
-// where it waits (unturned): the fields of the shortest and of the longest walk, 0 when the goal
-// cannot be reached then.
+// (unturned) at the insert slot: the fields of the shortest and of the longest walk, 0 when the
+// goal cannot be reached then.
 struct WALK_AFTER_PUSH {
     int shortest = 0, longest = 0;
     int goalField = -1;
 };
-WALK_AFTER_PUSH WalkAfterPush(const BASEMAP& board, int player) {
+WALK_AFTER_PUSH WalkAfterPush(const BASEMAP& board, int player, int slot) {
     WALK_AFTER_PUSH w;
     BASEMAP copy(board);
-    if (!copy.ShiftMap(true)) return w;
+    if (!copy.SetStackField(InsertSlotField(slot)) || !copy.ShiftMap(true)) return w;
     w.goalField = copy.GetCurrentGoalField(player);
     const int from = copy.GetUniqueId(copy.GetPlayerField(player));
     const int to = copy.GetUniqueId(w.goalField);
@@ -67,16 +68,21 @@ WALK_AFTER_PUSH WalkAfterPush(const BASEMAP& board, int player) {
 }
 
 // Puts the player's figure on the inner field from which, after the push, every walk the game
-// may choose for a click on the goal takes two to five steps (the fewest steps the longest walk
-// allows). False when there is no such field.
-bool PlaceForLastWalk(BASEMAP& b, int player, WALK_AFTER_PUSH& best) {
+// may choose for a click on the goal takes two to five steps: preferably three (a walk to watch
+// that does not take long), then the field whose shortest and longest walks differ least. False
+// when there is no such field.
+bool PlaceForLastWalk(BASEMAP& b, int player, int slot, WALK_AFTER_PUSH& best) {
     int bestField = -1;
     for (int r = 1; r + 1 < b.GetHeight(); ++r)
         for (int c = 1; c + 1 < b.GetWidth(); ++c) {
             const int field = r * b.GetWidth() + c;
             if (!b.MovePlayer(player, field)) continue;
-            const WALK_AFTER_PUSH w = WalkAfterPush(b, player);
-            if (w.shortest >= 3 && w.longest <= 6 && (bestField < 0 || w.longest < best.longest)) {
+            const WALK_AFTER_PUSH w = WalkAfterPush(b, player, slot);
+            auto rank = [](const WALK_AFTER_PUSH& x) {
+                return std::abs(x.longest - 4) * 10 + (x.longest - x.shortest);
+            };
+            const bool better = bestField < 0 || rank(w) < rank(best);
+            if (w.shortest >= 3 && w.longest <= 6 && better) {
                 best = w;
                 bestField = field;
             }
@@ -89,6 +95,7 @@ int Endgame(const Args& a) {
     std::vector<std::string> files;
     std::vector<long long> goals, points;
     long long current = -1;
+    bool pushed = false;
     for (size_t i = 0; i < a.size(); ++i) {
         const std::string& o = a[i];
         const bool hasValue = i + 1 < a.size();
@@ -96,6 +103,8 @@ int Endgame(const Args& a) {
             if (!ParseList(a[++i], goals)) return Usage(name, "bad --goals-left");
         } else if (o == "--points" && hasValue) {
             if (!ParseList(a[++i], points)) return Usage(name, "bad --points");
+        } else if (o == "--pushed") {
+            pushed = true;
         } else if (o == "--current" && hasValue) {
             if (!ParseInt(a[++i], &current)) return Usage(name, "bad --current");
         } else if (!o.empty() && o[0] != '-' && files.size() < 2) {
@@ -155,17 +164,24 @@ int Endgame(const Args& a) {
     for (size_t s = 0; s < points.size(); ++s)
         b.players[s].points = static_cast<int32_t>(points[s]);
 
-    WALK_AFTER_PUSH walk = WalkAfterPush(b, cp);
-    if (b.players[cp].goalsLeft == 1 && !PlaceForLastWalk(b, cp, walk))
+    // the previous player's push: the stack tile now waits at the blocked slot, and the player on
+    // turn moves it on to the next slot before pushing
+    if (pushed && !b.ShiftMap(true)) return Fail(in, "the stack tile cannot be pushed in where it waits");
+    int pushSlot = b.GetStackSlot();
+    if (pushSlot == b.GetBlockedSlot()) pushSlot = b.NextInsertSlot(pushSlot);
+    WALK_AFTER_PUSH walk = WalkAfterPush(b, cp, pushSlot);
+    if (b.players[cp].goalsLeft == 1 && !PlaceForLastWalk(b, cp, pushSlot, walk))
         return Fail(in, "no field from which the last goal is a short walk after the push");
     if (!b.Save(out.c_str())) return Fail(out, "cannot write the saved game");
 
     Json j;
     j.BeginObject().Field("file", out).Field("players", n).Field("current_player", cp);
-    j.Field("stack_field", b.GetStackField());
-    BASEMAP pushed(b);
-    pushed.ShiftMap(true);
-    j.Field("blocked_field_after_push", pushed.GetBlockedField());
+    j.Field("stack_field", b.GetStackField()).Field("blocked_field", b.GetBlockedField());
+    j.Field("push_field", InsertSlotField(pushSlot));
+    BASEMAP after(b);
+    after.SetStackField(InsertSlotField(pushSlot));
+    after.ShiftMap(true);
+    j.Field("blocked_field_after_push", after.GetBlockedField());
     j.Field("goal_field", walk.goalField).Key("walk").BeginObject();
     j.Field("shortest", walk.shortest).Field("longest", walk.longest).EndObject();
     j.Key("seats").BeginArray();
