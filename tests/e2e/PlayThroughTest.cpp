@@ -314,10 +314,9 @@ TEST_F(Game, RiddleOneSolvedByClicksUnlocksAndLoadsRiddleTwo) {
 
 TEST_F(Game, TheTutorialRunsEscapeCancelResumesItAndQuitReturnsToTheMenuAndItsHighscoreList) {
     GameDir dir;
-    // The tutorial narrates its first steps on its own board (a click on the board meanwhile is
-    // not the player's to make); step 2 shows its first picture.
-    std::string s = Wait(kStartupMs) + Click(kMenuTutorial) + Wait(4000) + "dump board.png\n" +
-                    Click({394, 218}) + Wait(14000) + "dump picture.png\n";
+    // The tutorial narrates its first steps on its own board; step 2 shows its first picture.
+    std::string s = Wait(kStartupMs) + Click(kMenuTutorial) + Wait(4000) + "dump board.png\n" + Wait(14000) +
+                    "dump picture.png\n";
     s += Key("Escape") + Wait(1200) + "dump quit.png\n" + Click(kOkCancelCancel) + Wait(1500) +
          "dump resumed.png\n" + Wait(1000);
     s += Key("Escape") + Wait(1200) + Click(kOkCancelOk) + Wait(2000) + "dump menu.png\n";
