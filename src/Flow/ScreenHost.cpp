@@ -26,6 +26,7 @@
 #include "Puzzle/Tutorial.h"
 #include "Sound/CdAudio.h"
 #include "Sound/QuiSnd.h"
+#include "Sound/SndLib.h"
 #include "Sound/Soma.h"
 
 #include <algorithm>
@@ -39,16 +40,13 @@ constexpr const char* kNarration = "data\\snd\\tutorial.bcf";
 constexpr int16_t kIngameClick = 100;
 constexpr int16_t kCeremonyClick = 101;
 constexpr uint32_t kBlinkOn = 250, kBlinkOff = 250;
-
-std::vector<SOMA_SAMPLE*>& Narrations() {
-    static std::vector<SOMA_SAMPLE*> playing;
-    return playing;
-}
 } // namespace
 
 ScreenHost::ScreenHost(MAINMAP* screen) : screen_(screen) {}
 
 ScreenHost::~ScreenHost() {
+    for (NARRATION& n : narrations_)
+        ReleaseNarration(n);
     for (COR_REQUESTER*& r : requesters_)
         if (r != nullptr && screen_->gui_ && screen_->gui_->modal == r) screen_->gui_->PopModal();
     delete picture_;
@@ -169,28 +167,48 @@ void ScreenHost::SetGoalDisplayVisible(bool visible) {
     goalDisplay_ = visible;
 }
 
+void ScreenHost::ReleaseNarration(NARRATION& n) {
+    if (n.library == nullptr) return;
+    QUISND* snd = screen_->control_->gsnd;
+    if (snd != nullptr && snd->Manager() != nullptr && snd->Manager()->IsPlaying(n.sample))
+        snd->StopSample(n.sample);
+    delete n.library; // the sample goes with its container
+    n = NARRATION{};
+}
+
 uint32_t ScreenHost::PlayNarration(int entry) {
     QUISND* snd = screen_->control_->gsnd;
-    if (snd == nullptr || !snd->Ready()) return 0;
-    SOMA_SAMPLE* s = snd->PlayOneShotFX(kNarration, entry, 0, false);
-    if (s == nullptr) return 0;
-    Narrations().push_back(s);
-    return static_cast<uint32_t>(Narrations().size());
+    if (snd == nullptr || !snd->Ready() || snd->Manager() == nullptr || !snd->IsEnabled()) return 0;
+    // The narrations that have finished are released before the next one is loaded. The
+    // player's one-shot sounds are not used here: their container is freed as soon as the sound
+    // ends, and the tutorial asks after a narration for as long as its step lasts.
+    for (NARRATION& n : narrations_)
+        if (n.library != nullptr && !snd->Manager()->IsPlaying(n.sample)) ReleaseNarration(n);
+    auto* library = new (std::nothrow) FCFLIB_SNDBUF(snd->Manager());
+    if (library == nullptr) return 0;
+    if (library->LoadPart(kNarration, entry, 1, FCF_LOAD_OWNED) != 0 ||
+        library->GetSample(entry) == nullptr) {
+        LogError("ScreenHost::PlayNarration: cannot load narration %d of %s", entry, kNarration);
+        delete library;
+        return 0;
+    }
+    NARRATION n{library, library->GetSample(entry)};
+    snd->PlaySample(n.sample, 0);
+    narrations_.push_back(n);
+    return static_cast<uint32_t>(narrations_.size());
 }
 
 bool ScreenHost::IsNarrationPlaying(uint32_t handle) const {
     QUISND* snd = screen_->control_->gsnd;
-    if (handle == 0 || handle > Narrations().size() || snd == nullptr || snd->Manager() == nullptr)
+    if (handle == 0 || handle > narrations_.size() || snd == nullptr || snd->Manager() == nullptr)
         return false;
-    SOMA_SAMPLE* s = Narrations()[handle - 1];
-    return s != nullptr && snd->Manager()->IsPlaying(s);
+    const NARRATION& n = narrations_[handle - 1];
+    return n.library != nullptr && snd->Manager()->IsPlaying(n.sample);
 }
 
 void ScreenHost::StopNarration(uint32_t handle) {
-    QUISND* snd = screen_->control_->gsnd;
-    if (!IsNarrationPlaying(handle)) return;
-    snd->StopSample(Narrations()[handle - 1]);
-    Narrations()[handle - 1] = nullptr;
+    if (handle == 0 || handle > narrations_.size()) return;
+    ReleaseNarration(narrations_[handle - 1]);
 }
 
 void ScreenHost::MovePointer(int x, int y) {

@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class MAINMAP;
+class FCFLIB_SNDBUF;
+class SOMA_SAMPLE;
 class OSGFX;
 class FCFLIB_GFX;
 class GUI_BUTTON;
@@ -98,6 +101,15 @@ private:
     bool goalDisplay_ = true;
     bool wandJump_ = false;
     FCFLIB_GFX* ingameButtonGfx_ = nullptr;
+    // The narrations played so far (handle = index + 1). Each has its own one-entry container,
+    // kept until the narration is stopped or a later one starts after it finished, so that a
+    // handle never names a sample that was freed.
+    struct NARRATION {
+        FCFLIB_SNDBUF* library = nullptr;
+        SOMA_SAMPLE* sample = nullptr;
+    };
+    std::vector<NARRATION> narrations_;
+    void ReleaseNarration(NARRATION& n);
 };
 
 } // namespace flow

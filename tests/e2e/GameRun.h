@@ -33,12 +33,29 @@ inline constexpr Pt kIngameContinue{399, 199}, kIngameSave{402, 296}, kIngameQui
 inline constexpr Pt kOkRequesterButton{393, 329};
 inline constexpr Pt kListOk{256, 423}, kListBack{496, 423};
 inline constexpr int kListFirstItemY = 166, kListItemStep = 17, kListItemX = 420;
+inline constexpr Pt kMenuRiddles{536, 218}, kMenuHighscores{560, 289}, kMenuTutorial{538, 367};
+inline constexpr Pt kWinnerOk{388, 332}, kOkCancelOk{320, 327}, kOkCancelCancel{474, 327};
+inline constexpr Pt kHighscoreOk{400, 578}, kCeremonyOk{32, 572};
+// The goal box (pressed to start a turn) and the closed score panel of the game view.
+inline constexpr Pt kGoalBox{740, 70}, kScorePanel{60, 35};
+// From the start until the main menu is up: the logo stays while the game loads its pictures and
+// sprite files, which takes several seconds in a sanitizer build on a busy machine.
+inline constexpr int kStartupMs = 14000;
 
 inline std::string Click(Pt p) {
     return "click left " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
 }
 inline std::string Wait(int ms) {
     return "wait " + std::to_string(ms) + "\n";
+}
+inline std::string Key(const std::string& name, int times = 1) {
+    std::string s;
+    for (int i = 0; i < times; ++i)
+        s += "key " + name + "\n";
+    return s;
+}
+inline std::string ListItem(int index) {
+    return Click({kListItemX, kListFirstItemY + kListItemStep * index});
 }
 
 class GameDir {
@@ -134,5 +151,32 @@ template <class F> int CountPixels(const progrun::Picture& p, int x0, int y0, in
 inline bool Parchment(const uint8_t* c) {
     return c[0] > 200 && c[1] > 180 && c[2] > 130 && c[0] >= c[2];
 }
+// Pixels that differ clearly between two pictures inside a rectangle (-1: not comparable).
+inline int Differing(const progrun::Picture& a, const progrun::Picture& b, int x0, int y0, int x1, int y1) {
+    if (a.w != b.w || a.h != b.h || a.w == 0) return -1;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = a.At(x, y);
+            const uint8_t* q = b.At(x, y);
+            n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
+        }
+    return n;
+}
+// How many of the main menu's Play, New game, Load game and Quit buttons are drawn.
+inline int MenuButtonsLit(const progrun::Picture& p) {
+    int lit = 0;
+    for (Pt b : {kMenuPlay, kMenuNewGame, kMenuLoad, kMenuQuit})
+        lit += CountPixels(p, b.x - 60, b.y - 20, b.x + 60, b.y + 20, Parchment) > 2000;
+    return lit;
+}
+
+// The end-to-end tests need the data set the build generated.
+class Game : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("CORV_TEST_DATA") == nullptr) GTEST_SKIP() << "CORV_TEST_DATA not set";
+    }
+};
 
 } // namespace e2e

@@ -14,12 +14,6 @@ using progrun::ReadPng;
 
 namespace {
 
-std::string Key(const std::string& name, int times = 1) {
-    std::string s;
-    for (int i = 0; i < times; ++i)
-        s += "key " + name + "\n";
-    return s;
-}
 std::string ChooseKind(int column, int kind) {
     // A pass of the game loop can take a few hundred milliseconds under the sanitizers on a busy
     // machine; the list must be open (drawn) before its item is clicked.
@@ -30,26 +24,7 @@ std::string TypeName(int column, const std::string& name) {
     return Click({kSetupColumnX[column], kSetupNameY}) + Wait(200) + Key("Backspace", 8) + "text " + name +
            "\n" + Wait(200);
 }
-std::string ListItem(int index) {
-    return Click({kListItemX, kListFirstItemY + kListItemStep * index});
-}
 constexpr int kHuman = 0, kComputer = 1, kOff = 2;
-// From the start until the main menu is up: the logo stays while the game loads its pictures and
-// sprite files, which takes several seconds in a sanitizer build on a busy machine.
-constexpr int kStartupMs = 14000;
-
-// Pixels that differ clearly between two pictures inside a rectangle.
-int Differing(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1) {
-    if (a.w != b.w || a.h != b.h || a.w == 0) return -1;
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const uint8_t* p = a.At(x, y);
-            const uint8_t* q = b.At(x, y);
-            n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
-        }
-    return n;
-}
 // The players' names and dealt goal sequences of a saved game's dump.
 std::string GameIdentity(const std::string& dump) {
     static const std::regex parts("\"name\":\"[^\"]*\"|\"goals\":\\[[^\\]]*\\]");
@@ -60,20 +35,6 @@ std::string GameIdentity(const std::string& dump) {
 }
 // The OK requester's rectangle.
 constexpr int kReqX0 = 210, kReqY0 = 203, kReqX1 = 590, kReqY1 = 398;
-
-int MenuButtonsLit(const Picture& p) {
-    int lit = 0;
-    for (Pt b : {kMenuPlay, kMenuNewGame, kMenuLoad, kMenuQuit})
-        lit += CountPixels(p, b.x - 60, b.y - 20, b.x + 60, b.y + 20, Parchment) > 2000;
-    return lit;
-}
-
-class Game : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (std::getenv("CORV_TEST_DATA") == nullptr) GTEST_SKIP() << "CORV_TEST_DATA not set";
-    }
-};
 
 } // namespace
 
