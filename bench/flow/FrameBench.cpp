@@ -1,7 +1,8 @@
-// One whole frame of the game screen as a player sees it in the middle of a turn: the board in the
-// overview, the score panel open, the goal box, the time display, the game menu open over it and
-// the pointer; composed on the off-screen surface and presented through the platform layer. The
-// screen runs inside a whole program start (dummy video and audio drivers unless set otherwise).
+// Whole frames of the game screen as a player sees them during a turn: the overview with the score
+// panel, the goal box, the time display, the game menu open over it and the pointer; the overview
+// in the move phase with a field's markers; the close-up around the figure. Each is composed on
+// the off-screen surface and presented through the platform layer. The screen runs inside a whole
+// program start (dummy video and audio drivers unless set otherwise).
 //
 // Each frame is timed on its own (wall clock and the main thread's CPU time); the counters give
 // the median and the 95th percentile in milliseconds.
@@ -28,7 +29,12 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-MAINMAP* g_screen = nullptr;
+// The running screen while the benchmarks run (null when it did not reach a turn).
+struct Screen {
+    MAINMAP* screen = nullptr;
+    GAME_DATA* data = nullptr;
+    GLOBAL_CONTROL_BASE* control = nullptr;
+} g;
 
 // A run directory: the data set linked in entry by entry, with a player configuration of its own
 // (two people, the time limit on).
@@ -62,16 +68,28 @@ double Percentile(std::vector<double> v, double q) {
     return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
 }
 
-void GameScreenFrame(benchmark::State& state) {
-    if (g_screen == nullptr) {
-        state.SkipWithError("the game screen did not reach a turn");
-        return;
-    }
+// CORV_BENCH_DUMP=DIR keeps a picture of each measured frame in DIR.
+void Dump(const char* name) {
+    const char* dir = std::getenv("CORV_BENCH_DUMP");
+    if (dir == nullptr || gfxsys == nullptr) return;
+    std::vector<uint8_t> rgb;
+    int w = 0, h = 0;
+    if (plat::CopyPresentedFrame(gfxsys->directDraw, &rgb, &w, &h))
+        WritePngRgb((fs::path(dir) / name).c_str(), rgb.data(), w, h);
+}
+
+void Passes(int n) {
+    for (int i = 0; i < n; ++i)
+        screenharness::Pass(*g.screen, *g.control);
+}
+
+void TimeFrames(benchmark::State& state, const char* dumpName) {
+    Dump(dumpName);
     std::vector<double> wall, cpu;
     for (auto _ : state) {
         const double c0 = ThreadCpuMs();
         const auto t0 = Clock::now();
-        g_screen->Draw();
+        g.screen->Draw();
         wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         cpu.push_back(ThreadCpuMs() - c0);
     }
@@ -80,7 +98,57 @@ void GameScreenFrame(benchmark::State& state) {
     state.counters["cpu_median_ms"] = Percentile(cpu, 0.5);
     state.counters["cpu_p95_ms"] = Percentile(cpu, 0.95);
 }
-BENCHMARK(GameScreenFrame)->Unit(benchmark::kMillisecond)->Iterations(2000);
+
+// The shift phase with the score panel open, the goal box open and the game menu over the board.
+void GameScreenWithMenu(benchmark::State& state) {
+    if (g.screen == nullptr) {
+        state.SkipWithError("the game screen did not reach a turn");
+        return;
+    }
+    g.data->score_panel_open = 1;
+    if (g.screen->State() == flow::STATE_GAME) screenharness::KeyUp(KEY_ESCAPE);
+    Passes(40);
+    screenharness::MoveTo(520, 420);
+    Passes(2);
+    TimeFrames(state, "menu.png");
+}
+BENCHMARK(GameScreenWithMenu)->Unit(benchmark::kMillisecond)->Iterations(2000);
+
+// The move phase in the overview: the tile pushed in, the pointer resting on a field (its markers
+// shown), the score panel and the goal box open.
+void Overview(benchmark::State& state) {
+    if (g.screen == nullptr) {
+        state.SkipWithError("the game screen did not reach a turn");
+        return;
+    }
+    if (g.screen->State() == flow::STATE_INGAME_MENU) screenharness::KeyUp(KEY_ESCAPE);
+    Passes(2);
+    GAMEMAP& map = *g.screen->Map();
+    if (map.turn.state == TURN_SHIFT) screenharness::KeyUp(KEY_RETURN);
+    if (!screenharness::PassUntil(
+            *g.screen, *g.control, [&] { return map.turn.state == TURN_MOVE; }, 10000)) {
+        state.SkipWithError("the pushed tile did not settle");
+        return;
+    }
+    screenharness::MoveTo(400, 330);
+    const auto until = Clock::now() + std::chrono::milliseconds(1300);
+    while (Clock::now() < until)
+        Passes(1);
+    TimeFrames(state, "overview.png");
+}
+BENCHMARK(Overview)->Unit(benchmark::kMillisecond)->Iterations(2000);
+
+// The close-up around the current player's figure.
+void CloseUp(benchmark::State& state) {
+    if (g.screen == nullptr || g.screen->Map()->turn.state != TURN_MOVE) {
+        state.SkipWithError("not in the move phase");
+        return;
+    }
+    if (g.screen->Map()->Iso()->GetZoom() == 0) screenharness::KeyUp(KEY_F12);
+    Passes(60);
+    TimeFrames(state, "closeup.png");
+}
+BENCHMARK(CloseUp)->Unit(benchmark::kMillisecond)->Iterations(2000);
 
 } // namespace
 
@@ -116,23 +184,9 @@ int main(int argc, char** argv) {
                 benchmark::RunSpecifiedBenchmarks();
                 return;
             }
-            // the score panel open, the goal box open (the press above), the game menu over it
-            data.score_panel_open = 1;
-            KeyUp(KEY_ESCAPE);
-            for (int i = 0; i < 40; ++i)
-                Pass(screen, control);
-            MoveTo(520, 420);
-            Pass(screen, control);
-            // CORV_BENCH_DUMP=FILE.png keeps a picture of the measured frame
-            if (const char* dump = std::getenv("CORV_BENCH_DUMP"); dump != nullptr && gfxsys != nullptr) {
-                std::vector<uint8_t> rgb;
-                int w = 0, h = 0;
-                if (plat::CopyPresentedFrame(gfxsys->directDraw, &rgb, &w, &h))
-                    WritePngRgb(dump, rgb.data(), w, h);
-            }
-            g_screen = &screen;
+            g = {&screen, &data, &control};
             benchmark::RunSpecifiedBenchmarks();
-            g_screen = nullptr;
+            g = {};
         },
         false);
     fs::current_path(old);
