@@ -200,12 +200,14 @@ int Endgame(const Args& a) {
 
 Registrar endgameCommand(
     {"prepare endgame",
-     "IN.sav OUT.sav [--goals-left G1,G2[,G3,G4]] [--points P1,P2[,P3,P4]] [--current SEAT]",
+     "IN.sav OUT.sav [--goals-left G1,G2[,G3,G4]] [--points P1,P2[,P3,P4]] [--current SEAT] [--pushed]",
      "A saved game brought close to its end: per seat (record order) the goals left (the collected\n"
      "objects leave the board; 0 = finished, the figure at home and in the finish order) and the\n"
      "points; SEAT is the player on turn. When that player has only the way home left, its figure\n"
      "is put where, after the stack tile is pushed in unturned where it waits, every walk to home\n"
-     "takes two to five steps. Prints the stack field, the field blocked after that push, the goal\n"
+     "takes two to five steps. --pushed first replays the previous player's push, so a slot is\n"
+     "blocked and the player on turn moves the stack tile on before pushing.\n"
+     "Prints the stack field, the field blocked after that push, the goal\n"
      "field, the walk lengths (fields) and the seats as JSON.",
      Endgame});
 
