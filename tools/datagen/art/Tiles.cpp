@@ -195,10 +195,12 @@ std::vector<int> GroundDecorations(int raw) {
 
 std::vector<SpriteArt> BuildGrounds() {
     std::vector<SpriteArt> out(12);
+    // Both views of a ground are rendered on different threads: their frame slots exist before.
+    for (SpriteArt& a : out)
+        a.frames.resize(2);
     ParallelFor(24, [&](int job) {
         int raw = job / 2;
         View v = View(job % 2);
-        out[raw].frames.resize(2);
         out[raw].frames[v] = RenderGround(raw, v);
     });
     for (int raw = 0; raw < 12; ++raw) {
@@ -236,10 +238,12 @@ std::vector<SpriteArt> BuildDecorations() {
             jobs.push_back({(f ? 30 : 22) + i, true, i, f == 1});
     }
     std::vector<SpriteArt> out(jobs.size());
+    // Both views of a piece are rendered on different threads: their frame slots exist before.
+    for (SpriteArt& a : out)
+        a.frames.resize(2);
     ParallelFor(int(jobs.size()) * 2, [&](int k) {
         const Job& j = jobs[size_t(k / 2)];
         View v = View(k % 2);
-        out[size_t(k / 2)].frames.resize(2);
         out[size_t(k / 2)].frames[v] = RenderDeco(j.post, j.index, j.fixedLook, v);
     });
     static const char* sides[4] = {"n", "e", "s", "w"};
