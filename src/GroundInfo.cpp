@@ -34,6 +34,7 @@ GroundParse ParseGroundInfo(const char* text, int32_t size, int number, GROUND_I
     const bool offsets = t.Exists("obj_offset");
     // close-up offsets only when there are exactly two values per object
     const bool zoom = t.Exists("obj_offset_zoom") && t.GetCount("obj_offset_zoom") == 2 * count;
+    g.hasZoomOffsets = zoom;
     for (int i = 0; i < count; ++i) {
         g.objIds.push_back(t.GetInt("obj_id", i));
         g.objOffset.push_back(offsets ? Pair(t, "obj_offset", i) : GroundPoint{});
