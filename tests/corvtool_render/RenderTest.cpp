@@ -97,6 +97,17 @@ TEST_F(RenderTest, DealtGameOverviewAndCloseUp) {
         }
     EXPECT_GT(lit, 300) << "the figure's tile fills the middle";
     EXPECT_GT(differsFromOverview, 300);
+
+    // At the board's top corner (this deal's first player starts on field 1, 1) the close-up
+    // ground reaches beyond the edge rows: not one pixel is left undrawn.
+    ASSERT_EQ(Run("deal --players 4 --seed 4 top.sav"), 0) << err;
+    ASSERT_NE(out.find("\"current_player\":2"), std::string::npos) << out;
+    const Picture top = Render("top.sav", "--zoom");
+    int gaps = 0;
+    for (int y = 0; y < top.h; ++y)
+        for (int x = 0; x < top.w; ++x)
+            gaps += top.At(x, y) == 0;
+    EXPECT_EQ(gaps, 0);
 }
 
 TEST_F(RenderTest, TheGameRunsOnForAt) {

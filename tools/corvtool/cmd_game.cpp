@@ -55,7 +55,9 @@ const corv::RAWFIELD* ShownTile(const GAMEMAP& map, int index) {
 }
 
 // Whether the walk of the computer player on turn takes only steps the drawn tiles open towards
-// each other (the wand's last step through the wall it opens left out).
+// each other: the steps begun so far while the wand's wall change is still to be shown (the walk
+// waits for it), all of them otherwise; the step through a wall the wand is still to open is
+// left out.
 bool WalkOpenOnPicture(const GAMEMAP& map) {
     const int cp = map.GetCurrentPlayer();
     if (map.turn.state != TURN_MOVE || cp < 0 || !map.IsAIPlayer(cp)) return true;
@@ -63,7 +65,8 @@ bool WalkOpenOnPicture(const GAMEMAP& map) {
     if (m.movingState != 1) return true;
     const int count = map.aiMove.usesWand ? m.pathCount - 1 : m.pathCount;
     const int w = BOARD_WIDTH;
-    for (int k = 1; k < count; ++k) {
+    const int limit = map.Fields()->WallChangePending() ? std::min<int>(count, m.step) : count;
+    for (int k = 1; k < limit; ++k) {
         const int a = map.Iso()->FindFieldIndexByID(m.path[k - 1]),
                   b = map.Iso()->FindFieldIndexByID(m.path[k]);
         int side = -1; // N, E, S, W as the tile descriptions give their exits
@@ -83,6 +86,19 @@ bool WalkOpenOnPicture(const GAMEMAP& map) {
     return true;
 }
 
+// Fields whose drawn tile has other sides than the board's tile there (asked only while no wand
+// change waits to be shown).
+int ShapeMismatches(const GAMEMAP& map) {
+    int wrong = 0;
+    for (int f = 1; f < BOARD_FIELDS; ++f) {
+        const MAP_FIELD* t = map.GetMapField(f);
+        const corv::RAWFIELD* shown = ShownTile(map, f);
+        if (!t || !shown) continue;
+        if (BoundsToGraphic(t->bounds) != shown->number) ++wrong;
+    }
+    return wrong;
+}
+
 // The checks of a game on the drawn presentation, after every settled frame: the computer's walk
 // is open on the picture; between turns every sprite instance stands on the board (none left
 // behind); the one-shot effects running at once stay few (the close-up's ground effects are
@@ -96,6 +112,8 @@ struct DrawnChecks {
 
     void operator()(GAMEMAP& map, SELFPLAY_RESULT& r) {
         if (!WalkOpenOnPicture(map)) ++r.presentationFaults["computer walk closed on the picture"];
+        if (!map.Fields()->WallChangePending() && ShapeMismatches(map) != 0)
+            ++r.presentationFaults["tile shape differs from the board"];
         auto* effects = dynamic_cast<flow::DrawnEffects*>(map.Effects());
         auto* engine = dynamic_cast<corv::GFXISOENGINE*>(map.Iso());
         if (!effects || !engine) {
@@ -127,7 +145,7 @@ struct DrawnChecks {
 
 int SelfPlay(const corvtool::Args& a) {
     const std::string name = "selfplay";
-    long long players = 2, games = 10, seed = 1;
+    long long players = 2, games = 10, seed = 1, frameMs = 20;
     std::vector<int> levels;
     std::string saveDir, dataDir;
     bool timeLimit = false, drawn = false;
@@ -136,6 +154,9 @@ int SelfPlay(const corvtool::Args& a) {
         const bool hasValue = i + 1 < a.size();
         if (o == "--players" && hasValue) {
             if (!corvtool::ParseInt(a[++i], &players)) return corvtool::Usage(name, "bad --players");
+        } else if (o == "--frame-ms" && hasValue) {
+            if (!corvtool::ParseInt(a[++i], &frameMs) || frameMs < 1 || frameMs > 200)
+                return corvtool::Usage(name, "--frame-ms takes 1 to 200");
         } else if (o == "--real-presentation") {
             drawn = true;
         } else if (o == "--data" && hasValue) {
@@ -200,6 +221,7 @@ int SelfPlay(const corvtool::Args& a) {
             game.levels[s] = levels[static_cast<size_t>((s + g) % n)];
         game.seed = static_cast<uint32_t>(seed + g);
         game.timeLimit = timeLimit;
+        game.frameMs = static_cast<uint32_t>(frameMs);
         game.saveDir = saveDir.empty() ? nullptr : saveDir.c_str();
         DrawnChecks checks;
         if (drawn) {
@@ -394,9 +416,11 @@ int Deal(const corvtool::Args& a) {
 corvtool::Registrar selfplayCommand(
     {"selfplay",
      "--players N --levels L1,L2[,L3,L4] --games G --seed S [--save-dir DIR] [--time-limit] "
-     "[--real-presentation [--data DIR]]",
+     "[--frame-ms MS] [--real-presentation [--data DIR]]",
      "plays G games between computer players through the game map and turn driver (seats rotated) and "
-     "prints wins, points, turns, think times and anomalies as JSON; --real-presentation: on the drawn "
+     "prints wins, points, turns, think times and anomalies as JSON (frames of MS ms of game clock, default "
+     "20); "
+     "--real-presentation: on the drawn "
      "presentation of the data set (the current directory or --data DIR), checked after every settled frame",
      SelfPlay});
 corvtool::Registrar dealCommand({"deal",

@@ -31,17 +31,21 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kFrameMs = 20;
 
-// The scroll that puts the current player's figure in the middle of the view (what the game
-// screen does at once after a zoom change and step by step while the close-up is shown).
+// The scroll that puts the current player's figure (its drawing point, as the game screen follows
+// it) in the middle of the close-up: where the game screen's view settles while the close-up is
+// shown.
 void CentreOnFigure(GAMEMAP& map) {
     corv::CORVISOENGINE* iso = map.Iso();
     if (iso->GetZoom() == 0) return;
     const corv::SPRITEBASE* s =
         map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + map.GetCurrentPlayerId());
     const corv::ISOOBJECT* o = s ? iso->FindObject(s) : nullptr;
-    if (!o || !o->field) return;
-    iso->SetScrollU(iso->Geometry().scrollU + (o->field->screenX + o->offsetX - 400));
-    iso->SetScrollV(iso->Geometry().scrollV + (o->field->screenY + o->offsetY - 300));
+    int c = 0, r = 0;
+    if (!o || !o->field || !iso->FindField(o->field, c, r)) return;
+    corv::iso::Geometry unscrolled = iso->Geometry();
+    unscrolled.scrollU = unscrolled.scrollV = 0;
+    const corv::iso::Point a = corv::iso::FieldAnchor(unscrolled, c, r);
+    iso->CenterOn(a.x + o->offsetX, a.y + o->offsetY);
     iso->Process();
 }
 
