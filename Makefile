@@ -47,11 +47,17 @@ bench: release
 fuzz: fuzz-build
 	scripts/fuzz.sh build/fuzz $(LONG_FUZZ_SECONDS)
 
-# PNG previews of the generated data (contact sheets, mock-up screens) in build/preview.
+# PNG previews of the generated data (contact sheets, mock-up screens) in build/preview, and beside
+# the mock-ups the board of a dealt four-player game as the game draws it (overview and close-up).
 preview: deps
 	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORV_TESTS=OFF
-	cmake --build build/release -j $(JOBS) --target data
+	cmake --build build/release -j $(JOBS) --target data corvtool
 	build/release/tools/datagen/datagen --out build/release/run --preview build/preview
+	build/release/tools/corvtool/corvtool deal --players 4 --seed 1 build/preview/render_dealt.sav >/dev/null
+	build/release/tools/corvtool/corvtool render build/preview/render_dealt.sav build/preview/render_overview.png \
+	    --data build/release/run >/dev/null
+	build/release/tools/corvtool/corvtool render build/preview/render_dealt.sav build/preview/render_closeup.png \
+	    --zoom --data build/release/run >/dev/null
 
 run: release
 	scripts/run.sh build/release $(ARGS)

@@ -58,6 +58,7 @@ bool FieldManager::LoadIniFiles(const char* directory) {
             raw.objOffset.push_back({p.x, p.y});
         for (const GroundPoint& p : info.objZoomOffset)
             raw.objZoomOffset.push_back({p.x, p.y});
+        raw.hasZoomOffsets = info.hasZoomOffsets;
         for (int side = 0; side < 4; ++side)
             raw.exits[side] = info.exits[side];
         for (int k = 0; k < 5; ++k)
@@ -85,6 +86,7 @@ void FieldManager::AddStandInRawFields() {
             if (walls & ((1 << corner) | (1 << ((corner + 3) & 3)))) raw.objIds.push_back(22 + corner);
         raw.objOffset.assign(raw.objIds.size(), iso::Point{});
         raw.objZoomOffset.assign(raw.objIds.size(), iso::Point{}); // figures stand by the rules
+        raw.hasZoomOffsets = true;
         const iso::Point stands[5] = {{230, 120}, {330, 200}, {230, 290}, {130, 200}, {230, 204}};
         for (int k = 0; k < 5; ++k)
             raw.stands[k] = stands[k];
@@ -228,7 +230,7 @@ void FieldManager::PlaceObject(ISOOBJECT& o, VALIDFIELD* valid) {
         const iso::Point p = slot >= 0 && raw ? raw->stands[slot] : iso::Point{230, 204};
         x = p.x - def.footX;
         y = p.y - def.footY;
-    } else if (raw && !raw->objZoomOffset.empty()) {
+    } else if (raw && raw->hasZoomOffsets) {
         if (decoration && static_cast<size_t>(o.kind) < raw->objZoomOffset.size()) {
             x = def.id >= 50 ? -200 : raw->objZoomOffset[static_cast<size_t>(o.kind)].x;
             y = def.id >= 50 ? -200 : raw->objZoomOffset[static_cast<size_t>(o.kind)].y;
@@ -318,7 +320,9 @@ bool FieldManager::ScheduleWallChange(int fieldIndex, int side, uint32_t delayMs
 }
 
 void FieldManager::Update() {
-    if (!morphPending_ || !ClockBefore(morphTime_, ISOENGINE::Now())) return;
+    // Due once its time has come (signed difference, safe across the clock's wrap): the turn
+    // driver goes on at the same moment the wall is to be open, so the picture must not lag it.
+    if (!morphPending_ || ClockBefore(ISOENGINE::Now(), morphTime_)) return;
     morphPending_ = false;
     ChangeWall(morphFieldIndex_, morphSide_, false);
     if (engine_) engine_->Process();

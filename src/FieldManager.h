@@ -25,7 +25,8 @@ struct RAWFIELD {
     int32_t spriteId = -1; // ground sprite
     std::vector<int32_t> objIds;
     std::vector<iso::Point> objOffset;
-    std::vector<iso::Point> objZoomOffset; // empty: none
+    std::vector<iso::Point> objZoomOffset; // one per decoration when hasZoomOffsets
+    bool hasZoomOffsets = false;           // without, the close-up puts figures at the anchor
     int16_t exits[4] = {};                 // N, E, S, W: 1 open
     iso::Point stands[5];
 };

@@ -32,8 +32,14 @@ GroundParse ParseGroundInfo(const char* text, int32_t size, int number, GROUND_I
     g.number = number;
     g.spriteId = t.GetInt("id", 0);
     const bool offsets = t.Exists("obj_offset");
-    // close-up offsets only when there are exactly two values per object
-    const bool zoom = t.Exists("obj_offset_zoom") && t.GetCount("obj_offset_zoom") == 2 * count;
+    // close-up offsets only when there are exactly two values per object (an empty list holds
+    // none, for a tile without decorations)
+    const char* zoomList = t.GetString("obj_offset_zoom", -1);
+    const int32_t zoomValues = zoomList == nullptr ? -1
+                               : *zoomList == '\0' ? 0
+                                                   : t.GetCount("obj_offset_zoom");
+    const bool zoom = zoomValues == 2 * count;
+    g.hasZoomOffsets = zoom;
     for (int i = 0; i < count; ++i) {
         g.objIds.push_back(t.GetInt("obj_id", i));
         g.objOffset.push_back(offsets ? Pair(t, "obj_offset", i) : GroundPoint{});

@@ -28,8 +28,11 @@ struct GROUND_INFO {
     int32_t spriteId = -1; // sprite of the ground graphic
     std::vector<int32_t> objIds;
     std::vector<GroundPoint> objOffset;     // one per object (0, 0 without `obj_offset`)
-    std::vector<GroundPoint> objZoomOffset; // one per object, or empty: no close-up offsets
-    int16_t exits[4] = {};                  // N, E, S, W
+    std::vector<GroundPoint> objZoomOffset; // one per object when hasZoomOffsets
+    // `obj_offset_zoom` holds two values per object: the close-up places the decorations by it
+    // and the figures on the stand points (also on a tile without decorations).
+    bool hasZoomOffsets = false;
+    int16_t exits[4] = {}; // N, E, S, W
     GroundPoint stands[5];
 };
 

@@ -37,7 +37,7 @@ bool PlaySelfGame(const SELFPLAY_GAME& game, SELFPLAY_RESULT& result) {
     plat::SetManualClock(true);
     GameClock().Reseed(game.seed);
     GameClock().Update();
-    GAMEMAP* map = new GAMEMAP(corv::MakeHeadlessPresentation());
+    GAMEMAP* map = new GAMEMAP(game.presentation ? game.presentation() : corv::MakeHeadlessPresentation());
     GAME_DATA* gd = new GAME_DATA();
     gd->InitLevel();
     char tmpl[] = "/tmp/corv_selfplay_XXXXXX";
@@ -65,6 +65,7 @@ bool PlaySelfGame(const SELFPLAY_GAME& game, SELFPLAY_RESULT& result) {
         if (!map->IsAnimationRunning() && !map->Iso()->IsShifting()) {
             ++result.settledFrames;
             if (map->PresentationMismatches() != 0) ++result.idMismatchFrames;
+            if (game.onSettled) game.onSettled(*map, result);
         }
         if (map->Stats().thinkDone != seen) {
             seen = map->Stats().thinkDone;

@@ -4,9 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "GameMap.h"
+
+struct SELFPLAY_RESULT;
 
 struct SELFPLAY_GAME {
     int players = 2;                        // 2..4, configuration slots 1..players, figure = slot - 1
@@ -16,6 +21,11 @@ struct SELFPLAY_GAME {
     const char* saveDir = nullptr; // autosaves go here (null: a fresh directory under /tmp)
     uint32_t maxTurns = 1000;
     uint32_t frameMs = 20;
+    // The presentation the game map draws through; unset: the headless set.
+    std::function<corv::Presentation()> presentation;
+    // Called after the harness's own check on every settled frame; notes what it finds wrong in
+    // the result's presentationFaults.
+    std::function<void(GAMEMAP&, SELFPLAY_RESULT&)> onSettled;
 };
 
 struct SELFPLAY_RESULT {
@@ -32,6 +42,8 @@ struct SELFPLAY_RESULT {
     // id than the board holds there, and how many such frames were checked.
     uint32_t idMismatchFrames = 0;
     uint64_t settledFrames = 0;
+    // Frames on which the caller's settled-frame check found a fault, by kind.
+    std::map<std::string, uint32_t> presentationFaults;
 };
 
 // One frame: the virtual clock moves by ms, then the game map runs its driver and draw step.

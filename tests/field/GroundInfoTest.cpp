@@ -60,6 +60,7 @@ TEST(GroundInfo, OneDescription) {
         std::string text;
         GroundParse result;
         size_t zoomOffsets;
+        bool hasZoomOffsets = false;
     };
     const Case cases[] = {
         {"close-up offsets one value short mean none", Desc(3, Line("obj_offset_zoom", "1, 2, 3, 4, 5")),
@@ -67,6 +68,11 @@ TEST(GroundInfo, OneDescription) {
         {"close-up offsets one value too many mean none",
          Desc(3, Line("obj_offset_zoom", "1, 2, 3, 4, 5, 6, 7")), GroundParse::Ok, 0},
         {"no objects", Desc(0), GroundParse::Ok, 0},
+        // the figures stand by the close-up offsets, also on a tile without decorations
+        {"no objects with an empty close-up list", Desc(0, Line("obj_offset_zoom", "")), GroundParse::Ok, 0,
+         true},
+        {"close-up offsets two per object", Desc(2, Line("obj_offset_zoom", "0, 0, 0, 0")), GroundParse::Ok,
+         2, true},
         {"the most objects a field numbers", Desc(100), GroundParse::Ok, 0},
         {"an object count reaching the reserved kinds", Desc(101), GroundParse::BadCount, 0},
         {"without id", Desc(2, "", "id"), GroundParse::NoId, 0},
@@ -83,6 +89,7 @@ TEST(GroundInfo, OneDescription) {
         EXPECT_EQ(Parse(c.text, &h), c.result);
         if (c.result == GroundParse::Ok) {
             EXPECT_EQ(h.objZoomOffset.size(), c.zoomOffsets);
+            EXPECT_EQ(h.hasZoomOffsets, c.hasZoomOffsets);
             EXPECT_EQ(h.objOffset.size(), h.objIds.size());
         }
     }

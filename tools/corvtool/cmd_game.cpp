@@ -1,15 +1,23 @@
 // corvtool selfplay / deal: whole games between computer players through the game map and its
-// turn driver on the manual clock, and a dealt new game written as a saved game.
+// turn driver on the manual clock, and a dealt new game written as a saved game. With
+// --real-presentation the games run on the presentation the game draws with, on off-screen
+// surfaces, and every settled frame is checked against the board.
 #include "Command.h"
+#include "Pictures.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Base/Timer.h"
+#include "Flow/DrawnPresentation.h"
 #include "GameMap.h"
+#include "Isoengine/GfxIsoEngine.h"
 #include "Platform/Base/PlatBase.h"
 #include "Res/TextInfoLoader.h"
 #include "TurnDriverHarness.h"
@@ -39,17 +47,120 @@ double Percentile(std::vector<uint64_t> v, double p) {
     return static_cast<double>(v[std::min(k, v.size() - 1)]) / 1000.0;
 }
 
+// The raw field shown on a field of the picture, null when none.
+const corv::RAWFIELD* ShownTile(const GAMEMAP& map, int index) {
+    const corv::ISOFIELD* f = map.Iso()->GetFieldByIndex(index);
+    const corv::VALIDFIELD* v = f && f->id != -1 ? map.Fields()->GetValidField(f->id) : nullptr;
+    return v ? v->raw : nullptr;
+}
+
+// Whether the walk of the computer player on turn takes only steps the drawn tiles open towards
+// each other: the steps begun so far while the wand's wall change is still to be shown (the walk
+// waits for it), all of them otherwise; the step through a wall the wand is still to open is
+// left out.
+bool WalkOpenOnPicture(const GAMEMAP& map) {
+    const int cp = map.GetCurrentPlayer();
+    if (map.turn.state != TURN_MOVE || cp < 0 || !map.IsAIPlayer(cp)) return true;
+    const PLAYER_MOVING_DATA& m = map.movingData[cp];
+    if (m.movingState != 1) return true;
+    const int count = map.aiMove.usesWand ? m.pathCount - 1 : m.pathCount;
+    const int w = BOARD_WIDTH;
+    const int limit = map.Fields()->WallChangePending() ? std::min<int>(count, m.step) : count;
+    for (int k = 1; k < limit; ++k) {
+        const int a = map.Iso()->FindFieldIndexByID(m.path[k - 1]),
+                  b = map.Iso()->FindFieldIndexByID(m.path[k]);
+        int side = -1; // N, E, S, W as the tile descriptions give their exits
+        if (b == a - w)
+            side = 0;
+        else if (b == a + 1 && b / w == a / w)
+            side = 1;
+        else if (b == a + w)
+            side = 2;
+        else if (b == a - 1 && b / w == a / w)
+            side = 3;
+        const corv::RAWFIELD* from = a >= 0 ? ShownTile(map, a) : nullptr;
+        const corv::RAWFIELD* to = b >= 0 ? ShownTile(map, b) : nullptr;
+        if (side < 0 || !from || !to || from->exits[side] != 1 || to->exits[(side + 2) % 4] != 1)
+            return false;
+    }
+    return true;
+}
+
+// Fields whose drawn tile has other sides than the board's tile there (asked only while no wand
+// change waits to be shown).
+int ShapeMismatches(const GAMEMAP& map) {
+    int wrong = 0;
+    for (int f = 1; f < BOARD_FIELDS; ++f) {
+        const MAP_FIELD* t = map.GetMapField(f);
+        const corv::RAWFIELD* shown = ShownTile(map, f);
+        if (!t || !shown) continue;
+        if (BoundsToGraphic(t->bounds) != shown->number) ++wrong;
+    }
+    return wrong;
+}
+
+// The checks of a game on the drawn presentation, after every settled frame: the computer's walk
+// is open on the picture; between turns every sprite instance stands on the board (none left
+// behind); the one-shot effects running at once stay few (the close-up's ground effects are
+// counted apart); and every tenth such frame is drawn as the game screen draws the board.
+struct DrawnChecks {
+    static constexpr int kGroundEffects = 9 * 9 + 4 * 9; // the close-up's ground, one per field and edge
+    static constexpr int kMostOneShots = 64;
+    std::shared_ptr<OSGFX> screen;
+    uint64_t frames = 0;
+    int peakEffects = 0, peakInstances = 0;
+
+    void operator()(GAMEMAP& map, SELFPLAY_RESULT& r) {
+        if (!WalkOpenOnPicture(map)) ++r.presentationFaults["computer walk closed on the picture"];
+        if (!map.Fields()->WallChangePending() && ShapeMismatches(map) != 0)
+            ++r.presentationFaults["tile shape differs from the board"];
+        auto* effects = dynamic_cast<flow::DrawnEffects*>(map.Effects());
+        auto* engine = dynamic_cast<corv::GFXISOENGINE*>(map.Iso());
+        if (!effects || !engine) {
+            ++r.presentationFaults["not the drawn presentation"];
+            return;
+        }
+        const int oneShots = effects->Running() - (engine->GetZoom() ? kGroundEffects : 0);
+        peakEffects = std::max(peakEffects, effects->Running());
+        if (oneShots > kMostOneShots || oneShots < 0) ++r.presentationFaults["effect list grows"];
+        if (map.turn.state == TURN_BETWEEN) {
+            int onBoard = 0;
+            for (int f = 0; f < engine->Width() * engine->Height(); ++f) {
+                const corv::ISOFIELD* field = f == 0 ? engine->GetField(0, 0) : engine->GetFieldByIndex(f);
+                for (const auto& o : field->objects)
+                    onBoard += o->user ? 1 : 0;
+            }
+            peakInstances = std::max(peakInstances, map.Sprites()->InstanceCount());
+            if (map.Sprites()->InstanceCount() != onBoard)
+                ++r.presentationFaults["sprite instances off the board"];
+        }
+        if (screen && frames++ % 10 == 0) {
+            screen->Clear(0);
+            effects->Draw(screen.get(), 1);
+            engine->DrawOn(*screen);
+            effects->Draw(screen.get(), 0);
+        }
+    }
+};
+
 int SelfPlay(const corvtool::Args& a) {
     const std::string name = "selfplay";
-    long long players = 2, games = 10, seed = 1;
+    long long players = 2, games = 10, seed = 1, frameMs = 20;
     std::vector<int> levels;
-    std::string saveDir;
-    bool timeLimit = false;
+    std::string saveDir, dataDir;
+    bool timeLimit = false, drawn = false;
     for (size_t i = 0; i < a.size(); ++i) {
         const std::string& o = a[i];
         const bool hasValue = i + 1 < a.size();
         if (o == "--players" && hasValue) {
             if (!corvtool::ParseInt(a[++i], &players)) return corvtool::Usage(name, "bad --players");
+        } else if (o == "--frame-ms" && hasValue) {
+            if (!corvtool::ParseInt(a[++i], &frameMs) || frameMs < 1 || frameMs > 200)
+                return corvtool::Usage(name, "--frame-ms takes 1 to 200");
+        } else if (o == "--real-presentation") {
+            drawn = true;
+        } else if (o == "--data" && hasValue) {
+            dataDir = a[++i];
         } else if (o == "--games" && hasValue) {
             if (!corvtool::ParseInt(a[++i], &games)) return corvtool::Usage(name, "bad --games");
         } else if (o == "--seed" && hasValue) {
@@ -68,6 +179,23 @@ int SelfPlay(const corvtool::Args& a) {
     if (static_cast<long long>(levels.size()) != players)
         return corvtool::Usage(name, "one level per player");
     if (games < 1) return corvtool::Usage(name, "--games must be at least 1");
+    if (!dataDir.empty() && !drawn) return corvtool::Usage(name, "--data goes with --real-presentation");
+    corvtool::Display display;
+    std::shared_ptr<OSGFX> screen;
+    if (drawn) {
+        // The data set's files are named relative to the game's directory.
+        if (!saveDir.empty()) saveDir = std::filesystem::absolute(saveDir).string();
+        if (!dataDir.empty() && chdir(dataDir.c_str()) != 0)
+            return corvtool::Fail(dataDir, "cannot enter the game's directory");
+        if (!std::filesystem::is_directory("data/obj") || !std::filesystem::is_directory("data/field"))
+            return corvtool::Fail(dataDir.empty() ? "." : dataDir,
+                                  "no data set (run in the game's directory or give --data DIR)");
+        if (!display.Start(16))
+            return corvtool::Fail(dataDir.empty() ? "." : dataDir, "no display for the surfaces");
+        screen.reset(display.gfx.CreateOSGFX());
+        if (!screen || screen->Create(0, 0, 800, 600, 0) != 0)
+            return corvtool::Fail(dataDir.empty() ? "." : dataDir, "no surface for the screen");
+    }
 
     const int n = static_cast<int>(players);
     struct Tally {
@@ -77,6 +205,8 @@ int SelfPlay(const corvtool::Args& a) {
     Tally byLevel[5], bySeat[4];
     std::vector<uint64_t> think[5], answer[5];
     long long turnsTotal = 0;
+    int peakEffects = 0, peakInstances = 0;
+    long long settledFrames = 0;
     struct Anomaly {
         long long game;
         std::string kind;
@@ -91,7 +221,14 @@ int SelfPlay(const corvtool::Args& a) {
             game.levels[s] = levels[static_cast<size_t>((s + g) % n)];
         game.seed = static_cast<uint32_t>(seed + g);
         game.timeLimit = timeLimit;
+        game.frameMs = static_cast<uint32_t>(frameMs);
         game.saveDir = saveDir.empty() ? nullptr : saveDir.c_str();
+        DrawnChecks checks;
+        if (drawn) {
+            checks.screen = screen;
+            game.presentation = [] { return flow::MakeDrawnPresentation(nullptr, "data\\obj"); };
+            game.onSettled = std::ref(checks);
+        }
         SELFPLAY_RESULT r;
         if (!PlaySelfGame(game, r)) {
             anomalies.push_back({g, "deal failed", 1});
@@ -110,6 +247,13 @@ int SelfPlay(const corvtool::Args& a) {
         report("refused shift", r.stats.refusedShifts);
         report("search thread not started", r.stats.threadFailures);
         report("tile id differs from its field", r.idMismatchFrames);
+        for (const auto& [kind, count] : r.presentationFaults)
+            report(kind.c_str(), count);
+        if (drawn) {
+            peakEffects = std::max(peakEffects, checks.peakEffects);
+            peakInstances = std::max(peakInstances, checks.peakInstances);
+            settledFrames += r.settledFrames;
+        }
         if (!r.ended) report("no end within 1000 turns", r.turns);
         for (int s = 0; s < n; ++s) {
             const int lv = game.levels[s];
@@ -134,6 +278,10 @@ int SelfPlay(const corvtool::Args& a) {
     j.BeginObject();
     j.Field("players", players).Field("games", games).Field("seed", seed).Key("time_limit").Bool(timeLimit);
     j.Key("mean_turns_per_game").Double(static_cast<double>(turnsTotal) / static_cast<double>(games));
+    if (drawn) {
+        j.Key("real_presentation").BeginObject().Field("settled_frames", settledFrames);
+        j.Field("peak_effects", peakEffects).Field("peak_instances", peakInstances).EndObject();
+    }
     j.Key("levels").BeginArray();
     for (int lv = 0; lv <= 4; ++lv) {
         if (!byLevel[lv].games) continue;
@@ -266,9 +414,14 @@ int Deal(const corvtool::Args& a) {
 }
 
 corvtool::Registrar selfplayCommand(
-    {"selfplay", "--players N --levels L1,L2[,L3,L4] --games G --seed S [--save-dir DIR] [--time-limit]",
+    {"selfplay",
+     "--players N --levels L1,L2[,L3,L4] --games G --seed S [--save-dir DIR] [--time-limit] "
+     "[--frame-ms MS] [--real-presentation [--data DIR]]",
      "plays G games between computer players through the game map and turn driver (seats rotated) and "
-     "prints wins, points, turns, think times and anomalies as JSON",
+     "prints wins, points, turns, think times and anomalies as JSON (frames of MS ms of game clock, default "
+     "20); "
+     "--real-presentation: on the drawn "
+     "presentation of the data set (the current directory or --data DIR), checked after every settled frame",
      SelfPlay});
 corvtool::Registrar dealCommand({"deal",
                                  "[--players N] [--levels L1,L2[,L3,L4]] [--names A,B,..] [--time-limit] "

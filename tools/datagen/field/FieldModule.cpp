@@ -2,7 +2,9 @@
 // tile shape (raw field N = the board's graphic index N). Each names its ground sprite 200 + N,
 // the wall and corner-post decorations the board art draws for that shape, its four sides
 // (N, E, S, W; 1 = open) and the close-up stand points. The decorations sit at offset (0, 0) in
-// both views: their frames carry their own placement, so no offset keys are written.
+// both views (their frames carry their own placement); the offset keys are written all the same,
+// since a tile without close-up offsets puts the figures at the field's anchor in the close-up
+// instead of on its stand points.
 // ground11 is the closed tile (four walls): no shape of the board uses it and no wand change
 // leads to it, but the set is complete.
 #include "Art.h"
@@ -55,6 +57,9 @@ std::string Describe(int n) {
     t += "#id = \"" + std::to_string(kGroundSpriteBase + n) + "\"\r\n";
     t += "#obj_cnt = \"" + std::to_string(deco.size()) + "\"\r\n";
     t += "#obj_id = \"" + Join(deco) + "\"\r\n";
+    const std::vector<int> atAnchor(2 * deco.size(), 0);
+    t += "#obj_offset = \"" + Join(atAnchor) + "\"\r\n";
+    t += "#obj_offset_zoom = \"" + Join(atAnchor) + "\"\r\n";
     t += "#exits = \"" + Join(Exits(n)) + "\"\r\n";
     t += "#stands = \"" + Join(stands) + "\"\r\n";
     return t;
@@ -90,6 +95,8 @@ bool Check(const Context& ctx) {
             continue;
         }
         if (g->spriteId != kGroundSpriteBase + n) problem(name + ": wrong ground sprite");
+        if (!g->hasZoomOffsets)
+            problem(name + ": no close-up offsets (the figures would stand at the anchor)");
         for (int id : g->objIds)
             if (id < 0 || id >= 50)
                 problem(name + ": decoration sprite " + std::to_string(id) + " outside 0..49");

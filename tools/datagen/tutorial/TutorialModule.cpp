@@ -3,6 +3,7 @@
 // pictures through the game's graphic-object reader and plays the whole script with the
 // positions on the game map.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ bool Check(const Context& ctx) {
 
 bool Preview(const Context& ctx) {
     const art::Frame pics[2] = {BuildTutorialBoardPicture(), BuildTutorialFiguresPicture()};
+    std::filesystem::create_directories(ctx.Preview("tutorial"));
     return art::WritePng(ctx.Preview("tutorial/tut00.png"), pics[0].img) &&
            art::WritePng(ctx.Preview("tutorial/tut01.png"), pics[1].img);
 }

@@ -1,0 +1,186 @@
+// corvtool render: the board of a saved game drawn as the game screen's board area shows it, through
+// the presentation the game itself draws with (the drawn sprite library, the drawing engine, the
+// tile graphics manager and the screen effects). The overview has the background picture and the
+// insert arrows under the board; the close-up is centred on the current player's figure over its
+// ground effects. With --at the game runs on for that many milliseconds of game clock first (the
+// turn driver included, so a computer player on turn may move), on off-screen surfaces.
+#include "Command.h"
+#include "Pictures.h"
+
+#include "Base/Timer.h"
+#include "Flow/DrawnPresentation.h"
+#include "Flow/FlowRules.h"
+#include "GameMap.h"
+#include "Isoengine/GfxIsoEngine.h"
+#include "Isoengine/GfxSpriteLib.h"
+#include "Platform/Base/PlatBase.h"
+#include "Res/Fcf.h"
+#include "TurnDriverHarness.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+namespace corvtool {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kFrameMs = 20;
+
+// The scroll that puts the current player's figure (its drawing point, as the game screen follows
+// it) in the middle of the close-up: where the game screen's view settles while the close-up is
+// shown.
+void CentreOnFigure(GAMEMAP& map) {
+    corv::CORVISOENGINE* iso = map.Iso();
+    if (iso->GetZoom() == 0) return;
+    const corv::SPRITEBASE* s =
+        map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + map.GetCurrentPlayerId());
+    const corv::ISOOBJECT* o = s ? iso->FindObject(s) : nullptr;
+    int c = 0, r = 0;
+    if (!o || !o->field || !iso->FindField(o->field, c, r)) return;
+    corv::iso::Geometry unscrolled = iso->Geometry();
+    unscrolled.scrollU = unscrolled.scrollV = 0;
+    const corv::iso::Point a = corv::iso::FieldAnchor(unscrolled, c, r);
+    iso->CenterOn(a.x + o->offsetX, a.y + o->offsetY);
+    iso->Process();
+}
+
+// Plays the game on for ms of game clock in frames of the game's length; a computer player's
+// search is waited for in real time, the clock standing still meanwhile, as the game does.
+void RunFor(GAMEMAP& map, GAME_DATA& gd, uint32_t ms) {
+    for (uint32_t done = 0; done < ms;) {
+        map.SetTimePaused(map.turn.timeLimit == 0);
+        if (map.turn.state == TURN_WAIT_AI && !map.Thinker()->IsFinished()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            map.Update(gd);
+            continue;
+        }
+        const uint32_t step = std::min(kFrameMs, ms - done);
+        HarnessFrame(map, gd, step);
+        CentreOnFigure(map);
+        done += step;
+    }
+}
+
+void DrawAt(OSGFX* s, OSGFX* target, int x, int y) {
+    if (!s) return;
+    s->x = static_cast<int16_t>(x);
+    s->y = static_cast<int16_t>(y);
+    s->Copy(target, OSGFX_KEYED);
+}
+
+// The overview's background and insert arrows (all but the blocked slot's; in a riddle all twelve
+// riddle arrows).
+void DrawBackground(GAMEMAP& map, OSGFX* screen) {
+    std::unique_ptr<OSGFX> back(gfxsys->CreateOSGFX());
+    if (back && OSGFX_LoadGRO(back.get(), "data\\gfx\\back.gro", 0) == 0) DrawAt(back.get(), screen, 0, 0);
+    FCFLIB_GFX arrows;
+    if (arrows.Load("data\\gfx\\SPFX09.BCF", 9) != 0) return;
+    if (map.turn.riddle == 1) {
+        for (const flow::ARROW& a : flow::kRiddleArrows)
+            DrawAt(arrows.GetSurface(a.sprite), screen, a.x, a.y);
+        return;
+    }
+    const int blocked = flow::ArrowOfField(map.GetBlockedField());
+    for (int i = 0; i < 12; ++i)
+        if (i != blocked)
+            DrawAt(arrows.GetSurface(flow::kArrows[i].sprite), screen, flow::kArrows[i].x,
+                   flow::kArrows[i].y);
+}
+
+int Render(const Args& a) {
+    const std::string name = "render";
+    std::string save, out, dataDir;
+    bool zoom = false;
+    long long at = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == "--zoom") {
+            zoom = true;
+        } else if (a[i] == "--at" && i + 1 < a.size()) {
+            if (!ParseInt(a[++i], &at) || at < 0 || at > 3600000)
+                return Usage(name, "--at takes 0 to 3600000 ms");
+        } else if (a[i] == "--data" && i + 1 < a.size()) {
+            dataDir = a[++i];
+        } else if (!a[i].empty() && a[i][0] != '-' && (save.empty() || out.empty())) {
+            (save.empty() ? save : out) = a[i];
+        } else {
+            return Usage(name, "unknown argument " + a[i]);
+        }
+    }
+    if (save.empty() || out.empty()) return Usage(name, "expects SAVE OUT.png");
+    // The data set is found from the game's directory: the files are named relative to it.
+    const std::string savePath = fs::absolute(save).string(), outPath = fs::absolute(out).string();
+    if (!dataDir.empty() && chdir(dataDir.c_str()) != 0)
+        return Fail(dataDir, "cannot enter the game's directory");
+    if (!fs::is_directory("data/obj") || !fs::is_directory("data/field"))
+        return Fail(dataDir.empty() ? "." : dataDir,
+                    "no data set (run in the game's directory or give --data DIR)");
+    Display d;
+    if (!d.Start(16)) return Fail(out, "no display for the surfaces");
+    plat::SetManualClock(true);
+    GameClock().Update();
+
+    GAMEMAP map(flow::MakeDrawnPresentation(nullptr, "data\\obj"));
+    if (!map.IsOk()) return Fail(dataDir.empty() ? "." : dataDir, "the board presentation cannot be built");
+    map.Iso()->onZoomChanged = [&map] { CentreOnFigure(map); };
+    GAME_DATA gd;
+    gd.InitLevel();
+    // Autosaves of the turns played with --at go to a directory of their own.
+    char tmpl[] = "/tmp/corv_render_XXXXXX";
+    if (!mkdtemp(tmpl)) return Fail(out, "no scratch directory for the autosave");
+    std::snprintf(gd.save_dir, sizeof gd.save_dir, "%s", tmpl);
+    std::snprintf(gd.save_name, sizeof gd.save_name, "%s", savePath.c_str());
+    const bool loaded = savePath.size() < sizeof gd.save_name && map.LoadGame(gd, true, false);
+    if (loaded) {
+        map.Iso()->SetZoom(zoom ? 1 : 0);
+        map.DrawStep(); // the effects of the view start, the sprites take their first frames
+        RunFor(map, gd, static_cast<uint32_t>(at));
+    }
+    fs::remove_all(tmpl);
+    if (!loaded) return Fail(save, "not a valid saved game");
+
+    std::unique_ptr<OSGFX> screen(d.gfx.CreateOSGFX());
+    if (!screen || screen->Create(0, 0, 800, 600, 0) != 0) return Fail(out, "no surface for the screen");
+    screen->Clear(0);
+    if (map.Iso()->GetZoom() == 0) DrawBackground(map, screen.get());
+    auto* effects = dynamic_cast<flow::DrawnEffects*>(map.Effects());
+    auto* engine = dynamic_cast<corv::GFXISOENGINE*>(map.Iso());
+    if (!effects || !engine) return Fail(out, "the presentation is not the drawn one");
+    effects->Draw(screen.get(), 1);
+    engine->DrawOn(*screen);
+    effects->Draw(screen.get(), 0);
+
+    Rgba img;
+    img.Init(800, 600, 0x000000FF);
+    d.Put(screen.get(), &img, 0, 0, false);
+    LoggedReasons().clear();
+    if (!WritePng(outPath, img)) return Fail(out, "cannot write the PNG file");
+    int tiles = 0;
+    for (int f = 0; f < BOARD_FIELDS; ++f) {
+        const corv::ISOFIELD* field = f == 0 ? map.Iso()->GetField(0, 0) : map.Iso()->GetFieldByIndex(f);
+        if (field && field->id != -1) ++tiles;
+    }
+    Json j;
+    j.BeginObject().Field("file", out).Field("save", save).Field("zoom", map.Iso()->GetZoom());
+    j.Field("at", at).Field("width", 800).Field("height", 600);
+    j.Field("current_player", map.GetCurrentPlayer()).Field("turn_state", map.turn.state);
+    j.Field("tiles", tiles).Field("drawn", static_cast<int64_t>(engine->DrawList().size()));
+    j.Field("instances", map.Sprites()->InstanceCount()).Field("effects", effects->Running());
+    j.Field("mismatches", map.PresentationMismatches());
+    j.EndObject();
+    return Emit(j);
+}
+
+const Registrar render({"render", "SAVE OUT.png [--zoom] [--at MS] [--data DIR]",
+                        "the board of a saved game as the game screen draws it (background, arrows, tiles,\n"
+                        "figures, objects, effects, markers) at 800 x 600 through the game's drawn classes;\n"
+                        "--zoom the close-up around the current player, --at after MS ms of game clock\n"
+                        "(the game plays on), --data the game's directory (default: the current one)",
+                        Render});
+
+} // namespace
+} // namespace corvtool
