@@ -113,4 +113,16 @@ int ZoomToggleCost(bool zoomedNow, bool noPathYet) {
     return noPathYet ? 1 : 2;
 }
 
+void ScrollToward(int32_t& scrollU, int32_t& scrollV, int dx, int dy, uint32_t elapsedMs, bool jump) {
+    // u - v = dx and u + v = dy move the point onto the centre
+    const int du = (dx + dy) / 2, dv = (dy - dx) / 2;
+    auto step = [&](int d) {
+        if (jump || d == 0) return d;
+        const int s = static_cast<int>(d * 0.002 * static_cast<double>(elapsedMs));
+        return s != 0 ? s : (d > 0 ? 1 : -1);
+    };
+    scrollU += step(du);
+    scrollV += step(dv);
+}
+
 } // namespace flow

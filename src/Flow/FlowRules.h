@@ -86,4 +86,11 @@ bool MayToggleZoom(bool zoomEnabled, bool paused, bool movePhase, bool riddle);
 // chosen, 2 when zooming in after.
 int ZoomToggleCost(bool zoomedNow, bool noPathYet);
 
+// The close-up's scroll one step closer to the one that shows a point, now dx, dy pixels away
+// from the view's centre, in the centre. The scroll runs along the screen's diagonals (a point is
+// shown at its anchor minus (u - v, u + v)), so the remaining distance is split onto the two
+// diagonals. Each axis moves by 0.002 x elapsedMs of its remaining distance, at least one unit;
+// jump goes the whole way at once.
+void ScrollToward(int32_t& scrollU, int32_t& scrollV, int dx, int dy, uint32_t elapsedMs, bool jump);
+
 } // namespace flow

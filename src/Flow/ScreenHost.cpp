@@ -329,19 +329,12 @@ void ScreenHost::FollowFigure(uint32_t elapsedMs) {
         map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + map.GetCurrentPlayerId());
     const corv::ISOOBJECT* o = s != nullptr ? map.Iso()->FindObject(s) : nullptr;
     if (o == nullptr || o->field == nullptr) return;
-    // the scroll that puts the figure's field in the middle of the view
-    const int targetU = map.Iso()->Geometry().scrollU + (o->field->screenX + o->offsetX - 400);
-    const int targetV = map.Iso()->Geometry().scrollV + (o->field->screenY + o->offsetY - 300);
-    auto approach = [&](int current, int target) {
-        if (wandJump_) return target;
-        const int d = target - current;
-        if (d == 0) return current;
-        int step = static_cast<int>(d * 0.002 * static_cast<double>(elapsedMs));
-        if (step == 0) step = d > 0 ? 1 : -1;
-        return current + step;
-    };
-    map.Iso()->SetScrollU(approach(map.Iso()->Geometry().scrollU, targetU));
-    map.Iso()->SetScrollV(approach(map.Iso()->Geometry().scrollV, targetV));
+    // towards the scroll that puts the figure in the middle of the view
+    int32_t u = map.Iso()->Geometry().scrollU, v = map.Iso()->Geometry().scrollV;
+    flow::ScrollToward(u, v, o->field->screenX + o->offsetX - 400, o->field->screenY + o->offsetY - 300,
+                       elapsedMs, wandJump_);
+    map.Iso()->SetScrollU(u);
+    map.Iso()->SetScrollV(v);
     wandJump_ = false;
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 using namespace flow;
@@ -173,4 +175,36 @@ TEST(FlowRules, ZoomOnlyInTheMovePhaseOutsideRiddlesAndPausesAndItsCost) {
     EXPECT_EQ(ZoomToggleCost(true, false), 1);
     EXPECT_EQ(ZoomToggleCost(false, true), 1);
     EXPECT_EQ(ZoomToggleCost(false, false), 2) << "zooming in after a path was chosen";
+}
+
+TEST(FlowRules, TheCloseUpScrollsStraightTowardsTheFigure) {
+    // A point is shown at its anchor minus (u - v, u + v): what remains of its distance from the
+    // view's centre after one scroll step.
+    auto remaining = [](int dx, int dy, uint32_t ms, bool jump, int* rx, int* ry) {
+        int32_t u = 300, v = -120;
+        const int32_t u0 = u, v0 = v;
+        ScrollToward(u, v, dx, dy, ms, jump);
+        *rx = dx - ((u - u0) - (v - v0));
+        *ry = dy - ((u - u0) + (v - v0));
+    };
+    const int cases[][2] = {{300, 0}, {0, 300}, {-250, 120}, {400, -400}, {37, 211}, {-180, -90}};
+    for (const auto& c : cases) {
+        int rx = 0, ry = 0;
+        remaining(c[0], c[1], 0, true, &rx, &ry);
+        EXPECT_LE(std::abs(rx) + std::abs(ry), 1) << c[0] << "," << c[1] << ": the jump lands on the figure";
+        remaining(c[0], c[1], 100, false, &rx, &ry);
+        // a fifth of the way, along the straight line to the figure
+        EXPECT_NEAR(std::hypot(rx, ry), 0.8 * std::hypot(c[0], c[1]), 3) << c[0] << "," << c[1];
+        EXPECT_LE(std::abs(rx * c[1] - ry * c[0]), 3 * (std::abs(c[0]) + std::abs(c[1])))
+            << c[0] << "," << c[1] << ": the step leaves the line";
+    }
+    // a short frame still moves at least a pixel on each diagonal; at the centre nothing moves
+    int32_t u = 0, v = 0;
+    ScrollToward(u, v, 10, 30, 1, false);
+    EXPECT_EQ(u, 1);
+    EXPECT_EQ(v, 1);
+    u = v = 5;
+    ScrollToward(u, v, 0, 0, 50, false);
+    EXPECT_EQ(u, 5);
+    EXPECT_EQ(v, 5);
 }
