@@ -126,7 +126,13 @@ int FieldManager::AddField(int rawId, int column, int row, int id) {
     int result = id;
     if (!raw) return result;
     const SPRITEDEF* def = nullptr;
-    SPRITEBASE* ground = sprites_ ? sprites_->AddSpriteInstanceByID(raw->spriteId, &def) : nullptr;
+    // A library without the ground sprite (the headless model has none) is told once, not for
+    // every field of every deal.
+    const bool known = sprites_ && sprites_->FindDefinition(raw->spriteId) != nullptr;
+    if (sprites_ && !known && missingGrounds_.insert(raw->spriteId).second)
+        LogInfo("FieldManager::AddField: no ground sprite %d; its fields are picked by the default polygon",
+                raw->spriteId);
+    SPRITEBASE* ground = known ? sprites_->AddSpriteInstanceByID(raw->spriteId, &def) : nullptr;
     ISOOBJECT* o = ground ? engine_->AddObject(column, row) : nullptr;
     if (!o) {
         if (ground) sprites_->DeleteInstance(ground);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,7 @@ private:
 
     std::vector<std::unique_ptr<RAWFIELD>> rawFields_;
     std::map<int, VALIDFIELD> valid_;
+    std::set<int> missingGrounds_; // ground sprites the library lacks (reported once each)
     int zoom_ = 0;
     int currentFigure_ = -1;
     SPRITELIB* sprites_ = nullptr;
