@@ -293,8 +293,11 @@ void QueueSound(Movie* m, const AVFrame* f) {
     if (m->audio == nullptr) {
         if (f != nullptr && f->sample_rate > 0 && f->nb_samples > 0) {
             double start = m->audioEndMs;
+            // A gap counts as much as the silence a sound device would be given for it: a damaged
+            // time stamp far ahead must not hold the film's end back by its whole jump.
             if (f->best_effort_timestamp != AV_NOPTS_VALUE)
-                start = static_cast<double>(ToMs(m, f->best_effort_timestamp, m->atb));
+                start = std::min(static_cast<double>(ToMs(m, f->best_effort_timestamp, m->atb)),
+                                 m->audioEndMs + static_cast<double>(kMaxGapFillMs));
             const double end = start + f->nb_samples * 1000.0 / f->sample_rate;
             if (end > m->audioEndMs && end - m->audioEndMs < 3600.0 * 1000.0) m->audioEndMs = end;
             m->audioDecoded = true;
