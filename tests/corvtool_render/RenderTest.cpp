@@ -137,7 +137,8 @@ TEST_F(RenderTest, RefusesWhatItCannotDraw) {
 }
 
 TEST_F(RenderTest, SelfPlayOnTheDrawnPresentationFindsNoAnomaly) {
-    ASSERT_EQ(Run("selfplay --players 2 --levels 2,2 --games 2 --seed 21 --real-presentation --data '" +
+    ASSERT_EQ(Run("selfplay --players 2 --levels 2,2 --games 2 --seed 21 --frame-ms 100 --real-presentation "
+                  "--data '" +
                   data + "'"),
               0)
         << err;
