@@ -18,6 +18,10 @@ void SetPresentationFactory(PresentationFactory factory) {
 }
 
 int16_t MainProgram(GLOBAL_CONTROL_BASE* control) {
+    return RunGameScreen(control, [](MAINMAP& screen, GAME_DATA&) { screen.Run(); });
+}
+
+int16_t RunGameScreen(GLOBAL_CONTROL_BASE* control, const std::function<void(MAINMAP&, GAME_DATA&)>& run) {
     auto data = std::make_unique<GAME_DATA>();
     gameData = data.get();
     // sounds, texts, the save directory, the logo and the version line
@@ -38,7 +42,7 @@ int16_t MainProgram(GLOBAL_CONTROL_BASE* control) {
         LogError("MainProgram: MAINMAP InitLevel failed.");
         result = -1;
     } else {
-        screen->Run();
+        run(*screen, *data);
     }
     LogInfo("MainPrg: removing MAINMAP...");
     screen.reset();

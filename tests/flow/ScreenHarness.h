@@ -5,10 +5,10 @@
 
 #include "App/App.h"
 #include "App/GlobalControlBase.h"
-#include "App/LogoProgram.h"
 #include "Base/Timer.h"
 #include "Flow/DrawnPresentation.h"
 #include "Flow/MainMap.h"
+#include "Flow/MainProgram.h"
 #include "GameData.h"
 #include "GameMap.h"
 #include "Input/DxInput.h"
@@ -16,7 +16,6 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <thread>
 
 namespace screenharness {
@@ -27,46 +26,42 @@ inline Body& CurrentBody() {
     static Body body;
     return body;
 }
-
-// The main program of the run: everything the game's own main program builds, then the body.
-inline int16_t MainProgramWithBody(GLOBAL_CONTROL_BASE* control) {
-    auto data = std::make_unique<GAME_DATA>();
-    gameData = data.get();
-    if (LogoProgramBegin(control) != 0) {
-        LogoProgramEnd(control);
-        gameData = nullptr;
-        return -1;
-    }
-    {
-        auto screen = std::make_unique<MAINMAP>(control, data.get(),
-                                                flow::MakeDrawnPresentation(control->gsnd, "data\\obj"));
-        data->main_screen = screen.get();
-        if (screen->IsOk() && screen->InitLevel("dummy")) {
-            main_map = screen.get();
-            control->PRGFRAME_AddNewFrame(screen.get(), PRGFRAME_GAME_SCREEN, MAINMAP::InputCallback,
-                                          screen.get());
-            control->PrgframeDrainEvents();
-            CurrentBody()(*screen, *data, *control);
-            control->PrgframeDrainEvents();
-            control->PrgframeRemove(PRGFRAME_GAME_SCREEN);
-            main_map = nullptr;
-        }
-        data->main_screen = nullptr;
-    }
-    LogoProgramEnd(control);
-    gameData = nullptr;
-    return 0;
+inline bool& BodyRan() {
+    static bool ran = false;
+    return ran;
 }
 
-// Starts the program with body as the main thread's work; WinMain's result.
+// The game's own main program with the body in place of the screen's loop; the body gets the
+// screen's input frame as the loop would add it.
+inline int16_t MainProgramWithBody(GLOBAL_CONTROL_BASE* control) {
+    return RunGameScreen(control, [control](MAINMAP& screen, GAME_DATA& data) {
+        main_map = &screen;
+        control->PRGFRAME_AddNewFrame(&screen, PRGFRAME_GAME_SCREEN, MAINMAP::InputCallback, &screen);
+        control->PrgframeDrainEvents();
+        BodyRan() = true;
+        CurrentBody()(screen, data, *control);
+        control->PrgframeDrainEvents();
+        control->PrgframeRemove(PRGFRAME_GAME_SCREEN);
+        main_map = nullptr;
+    });
+}
+
+// Starts the program with body as the main thread's work, the board on the drawn presentation as
+// main chooses it: 0 when the body ran and the program ended in order.
 inline int Run(Body body, bool keepLog = true) {
     CurrentBody() = std::move(body);
+    BodyRan() = false;
+    SetPresentationFactory([] {
+        return flow::MakeDrawnPresentation(global_control != nullptr ? global_control->gsnd : nullptr,
+                                           "data\\obj");
+    });
     APP_START start;
     start.mainProgram = MainProgramWithBody;
     start.keepLog = keepLog;
     const int rc = WinMain(start);
+    SetPresentationFactory(nullptr);
     CurrentBody() = nullptr;
-    return rc;
+    return BodyRan() ? rc : -1;
 }
 
 // One pass of the screen's loop as it runs it: clock, dispatched input, update, draw.
