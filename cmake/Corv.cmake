@@ -44,6 +44,19 @@ function(corv_library name)
     target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
+# corv_src_library([DEPS target...] [PRIVATE_DEPS target...]) — the library of a folder of src/:
+# src/<Folder>/ builds corv_<folder> (the folder's name in lower case) from every .cpp in it. One
+# folder is one library and one layer; what a folder may include is what its library links
+# (scripts/check_layers.sh reads that from the link file that src/CMakeLists.txt writes).
+function(corv_src_library)
+    cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    string(TOLOWER "corv_${folder}" name)
+    corv_library(${name} DEPS ${A_DEPS} PRIVATE_DEPS ${A_PRIVATE_DEPS})
+    set_property(GLOBAL APPEND PROPERTY CORV_SRC_LIBRARIES ${name})
+    set_property(TARGET ${name} PROPERTY CORV_FOLDER ${folder})
+endfunction()
+
 # corv_link_closure(TARGET OUT) — every target and library TARGET links, directly or through
 # other targets (PUBLIC and INTERFACE dependencies, and PRIVATE ones of static libraries).
 function(corv_link_closure target out)

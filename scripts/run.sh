@@ -11,7 +11,7 @@ fi
 cd "$run"
 # The programs find each other beside the running executable.
 for p in corvellan cinebox starter; do
-    src=$(find "$build" -maxdepth 2 -type f -name "$p" -perm -u+x | head -1)
+    src=$(find "$build" -maxdepth 3 -type f -name "$p" -perm -u+x | head -1)
     [ -n "$src" ] && ln -sf "$src" "$run/$p"
 done
 if [ -x "$run/corvellan" ]; then

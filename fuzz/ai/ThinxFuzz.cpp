@@ -12,7 +12,7 @@
 #include "Base/BlMem.h"
 #include "Base/LogSys.h"
 #include "Base/Timer.h"
-#include "Basemap.h"
+#include "Board/Basemap.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Ai/Graph.h"
 #include "Base/BlIO.h"
 #include "Base/BlMem.h"
-#include "Basemap.h"
+#include "Board/Basemap.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "Base/BlMem.h"
 #include "Base/LogSys.h"
 #include "Base/Timer.h"
-#include "Basemap.h"
-#include "MapField.h"
+#include "Board/Basemap.h"
+#include "Board/MapField.h"
 
 namespace {
 

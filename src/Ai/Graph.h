@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "GraphInput.h"
+#include "Board/GraphInput.h"
 
 class BASEMAP;
 

@@ -17,7 +17,7 @@
 #include "Ai/Graph.h"
 #include "Ai/ThinxPaths.h"
 #include "Base/Thread.h"
-#include "Basemap.h"
+#include "Board/Basemap.h"
 
 // One row of the level table.
 struct THINX_LEVEL {

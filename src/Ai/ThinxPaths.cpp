@@ -1,6 +1,6 @@
 #include "Ai/ThinxPaths.h"
 
-#include "Basemap.h"
+#include "Board/Basemap.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "Flow/FlowRules.h"
 
-#include "Basemap.h"
-#include "MapField.h"
+#include "Board/Basemap.h"
+#include "Board/MapField.h"
 
 #include <cmath>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "Base/Thread.h"
 #include "Base/Timer.h"
 #include "Flow/ScreenHost.h"
-#include "GameMap.h"
+#include "Game/GameMap.h"
 #include "Gfx/GfxSys.h"
 #include "Gfx/Osgfx.h"
 #include "Grob/Anim.h"
@@ -19,7 +19,7 @@
 #include "Menu/Requesters.h"
 #include "Puzzle/Riddles.h"
 #include "Puzzle/Tutorial.h"
-#include "Screen/HighscoreTable.h"
+#include "Board/HighscoreTable.h"
 #include "Sound/QuiSnd.h"
 
 #include <cctype>

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "Flow/FlowRules.h"
-#include "GameData.h"
-#include "Presentation.h"
+#include "Game/GameData.h"
+#include "Model/Presentation.h"
 
 #include <cstdint>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "Flow/MainMap.h"
 #include "Flow/ScreenHost.h"
 #include "Font/Font.h"
-#include "GameMap.h"
+#include "Game/GameMap.h"
 #include "Gfx/GfxSys.h"
 #include "Gfx/Osgfx.h"
 #include "Grob/Anim.h"

@@ -4,18 +4,18 @@
 #include "Base/Timer.h"
 #include "Flow/MainMap.h"
 #include "Flow/ScreenHost.h"
-#include "GameMap.h"
+#include "Game/GameMap.h"
 #include "Gui/GuiObject.h"
 #include "Menu/ListScreens.h"
 #include "Menu/MenuMain.h"
 #include "Menu/MenuScreen.h"
 #include "Menu/Requesters.h"
 #include "Platform/Base/PlatBase.h"
-#include "PlayerConfig.h"
+#include "Board/PlayerConfig.h"
 #include "Res/TextInfoLoader.h"
 #include "Puzzle/Riddles.h"
 #include "Puzzle/Tutorial.h"
-#include "Screen/HighscoreTable.h"
+#include "Board/HighscoreTable.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "App/LogoProgram.h"
 #include "Base/LogSys.h"
 #include "Flow/MainMap.h"
-#include "GameData.h"
+#include "Game/GameData.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // the player quits, and takes everything down again.
 #pragma once
 
-#include "Presentation.h"
+#include "Model/Presentation.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,10 +5,10 @@
 #include "Base/BlMem.h"
 #include "Base/LogSys.h"
 #include "Base/Timer.h"
-#include "Flow/DrawnPresentation.h"
+#include "Drawn/ScreenEffects.h"
 #include "Flow/FlowRules.h"
 #include "Flow/MainMap.h"
-#include "GameMap.h"
+#include "Game/GameMap.h"
 #include "Gfx/GfxSys.h"
 #include "Gfx/Osgfx.h"
 #include "Grob/Grob.h"
@@ -16,8 +16,8 @@
 #include "Gui/GuiObject.h"
 #include "Gui/GuiStyle.h"
 #include "Input/DxInput.h"
-#include "Isoengine/GfxIsoEngine.h"
-#include "Isoengine/GfxSpriteLib.h"
+#include "Drawn/GfxIsoEngine.h"
+#include "Drawn/GfxSpriteLib.h"
 #include "Input/InputEvent.h"
 #include "Menu/ListScreens.h"
 #include "Menu/MenuScreen.h"
@@ -353,8 +353,8 @@ void ScreenHost::DrawBoard(OSGFX* target) {
 
 void ScreenHost::DrawEffects(OSGFX* target, int layer) {
     GAMEMAP& map = *screen_->map_;
-    if (auto* drawn = dynamic_cast<DrawnEffects*>(map.Effects()); drawn != nullptr && target != nullptr)
-        drawn->Draw(target, layer);
+    if (auto* drawn = dynamic_cast<ScreenEffectList*>(map.Effects()); drawn != nullptr && target != nullptr)
+        drawn->DrawEffects(layer, target);
 }
 
 OSGFX* ScreenHost::InterfaceFrame(int group, int frame) const {

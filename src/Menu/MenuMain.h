@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Menu/MenuScreen.h"
-#include "PlayerConfig.h"
+#include "Board/PlayerConfig.h"
 
 #include <string>
 

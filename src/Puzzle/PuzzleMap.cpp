@@ -1,6 +1,6 @@
 #include "Puzzle/PuzzleMap.h"
 
-#include "GameMap.h"
+#include "Game/GameMap.h"
 
 std::unique_ptr<GAMEMAP> MakePuzzleGameMap() {
     auto map = std::make_unique<GAMEMAP>(corv::MakeHeadlessPresentation());

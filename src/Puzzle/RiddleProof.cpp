@@ -1,7 +1,7 @@
 #include "Puzzle/RiddleProof.h"
 
 #include "Ai/Graph.h"
-#include "Basemap.h"
+#include "Board/Basemap.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "Base/LogSys.h"
 #include "Base/SafeFile.h"
 #include "Font/Text/TextLib.h"
-#include "GameMap.h"
+#include "Game/GameMap.h"
 #include "Res/TextInfoLoader.h"
-#include "SaveGame.h"
+#include "Board/SaveGame.h"
 
 namespace {
 

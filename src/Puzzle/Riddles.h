@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "GameData.h"
+#include "Game/GameData.h"
 #include "Puzzle/PuzzleHost.h"
 
 class GAMEMAP;

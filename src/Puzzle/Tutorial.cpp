@@ -7,7 +7,7 @@
 #include "Base/LogSys.h"
 #include "Base/Timer.h"
 #include "Font/Text/TextLib.h"
-#include "GameMap.h"
+#include "Game/GameMap.h"
 #include "Puzzle/PuzzleMap.h"
 #include "Input/InputEvent.h"
 #include "Input/KeyTables.h"

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "GameData.h"
+#include "Game/GameData.h"
 #include "Puzzle/PuzzleHost.h"
 
 class GAMEMAP;

@@ -10,7 +10,7 @@
 
 #include "Ai/Graph.h"
 #include "Base/Timer.h"
-#include "Basemap.h"
+#include "Board/Basemap.h"
 #include "board/BoardDeal.h"
 
 namespace aipos {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "Basemap.h"
+#include "Board/Basemap.h"
 
 namespace thinxref {
 

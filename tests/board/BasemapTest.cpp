@@ -4,7 +4,7 @@
 
 #include "Base/Timer.h"
 #include "BoardDeal.h"
-#include "Basemap.h"
+#include "Board/Basemap.h"
 #include "support/LogCapture.h"
 
 namespace {

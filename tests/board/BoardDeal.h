@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Base/Timer.h"
-#include "Basemap.h"
+#include "Board/Basemap.h"
 
 namespace boarddeal {
 

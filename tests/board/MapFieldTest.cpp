@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MapField.h"
+#include "Board/MapField.h"
 
 TEST(MapField, CreateRotatesTheTypeWallsClockwise) {
     struct Case {

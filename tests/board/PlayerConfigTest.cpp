@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "Basemap.h"
+#include "Board/Basemap.h"
 #include "support/LogCapture.h"
-#include "PlayerConfig.h"
+#include "Board/PlayerConfig.h"
 #include "Res/TextInfoLoader.h"
 
 namespace {

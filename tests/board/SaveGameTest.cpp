@@ -20,7 +20,7 @@
 #include "Platform/Base/PlatBase.h"
 #include "Res/BlockLoader.h"
 #include "Res/FileLoad.h"
-#include "SaveGame.h"
+#include "Board/SaveGame.h"
 
 namespace {
 

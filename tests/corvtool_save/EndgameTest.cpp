@@ -5,7 +5,7 @@
 #include "support/CorvtoolScratch.h"
 
 #include "Ai/Graph.h"
-#include "Basemap.h"
+#include "Board/Basemap.h"
 
 #include <regex>
 #include <vector>

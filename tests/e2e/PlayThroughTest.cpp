@@ -4,9 +4,9 @@
 // The frames of the game screen are probed where its parts are drawn.
 #include "GameRun.h"
 
-#include "Basemap.h"
-#include "IsoProjection.h"
-#include "Screen/HighscoreTable.h"
+#include "Board/Basemap.h"
+#include "Model/IsoProjection.h"
+#include "Board/HighscoreTable.h"
 
 #include <gtest/gtest.h>
 

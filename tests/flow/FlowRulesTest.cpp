@@ -2,8 +2,8 @@
 // on, the insert arrows, the save name, the Escape ladder and the zoom switch.
 #include "Flow/FlowRules.h"
 
-#include "Basemap.h"
-#include "MapField.h"
+#include "Board/Basemap.h"
+#include "Board/MapField.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include "App/App.h"
 #include "App/GlobalControlBase.h"
 #include "Base/Timer.h"
-#include "Flow/DrawnPresentation.h"
+#include "Drawn/DrawnPresentation.h"
 #include "Flow/MainMap.h"
 #include "Flow/MainProgram.h"
-#include "GameData.h"
-#include "GameMap.h"
+#include "Game/GameData.h"
+#include "Game/GameMap.h"
 #include "Input/DxInput.h"
 #include "Input/InputEvent.h"
 
@@ -52,7 +52,7 @@ inline int Run(Body body, bool keepLog = true) {
     CurrentBody() = std::move(body);
     BodyRan() = false;
     SetPresentationFactory([] {
-        return flow::MakeDrawnPresentation(global_control != nullptr ? global_control->gsnd : nullptr,
+        return corv::MakeDrawnPresentation(global_control != nullptr ? global_control->gsnd : nullptr,
                                            "data\\obj");
     });
     APP_START start;

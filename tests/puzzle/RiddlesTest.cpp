@@ -12,14 +12,14 @@
 
 #include "Ai/Thinx.h"
 #include "Base/Timer.h"
-#include "GameMap.h"
+#include "Game/GameMap.h"
 #include "Platform/Base/PlatBase.h"
 #include "Puzzle/PuzzleMap.h"
 #include "Puzzle/RiddleProof.h"
 #include "Puzzle/Riddles.h"
 #include "PuzzleFakes.h"
 #include "Res/TextInfoLoader.h"
-#include "TurnDriverHarness.h"
+#include "SelfPlay/TurnDriverHarness.h"
 
 namespace fs = std::filesystem;
 

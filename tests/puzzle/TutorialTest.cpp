@@ -9,15 +9,15 @@
 #include <string>
 
 #include "Base/Timer.h"
-#include "GameMap.h"
+#include "Game/GameMap.h"
 #include "Input/InputEvent.h"
 #include "Input/KeyTables.h"
 #include "Platform/Base/PlatBase.h"
 #include "Puzzle/PuzzleMap.h"
 #include "Puzzle/Tutorial.h"
 #include "PuzzleFakes.h"
-#include "TurnDriverHarness.h"
-#include "Puzzle/TutorialAutoplay.h"
+#include "SelfPlay/TurnDriverHarness.h"
+#include "SelfPlay/TutorialAutoplay.h"
 #include <cstdlib>
 #include <filesystem>
 

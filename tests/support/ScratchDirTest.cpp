@@ -56,7 +56,10 @@ void ScratchDirTest::SetUp() {
     // The base library's own messages (a missing file and the like) stay off the console.
     SetOutputs(BLERR_OUT_CALLBACK);
     SetMessageCallback(IgnoreMessage);
-    if (InitBL() != 0) {
+    // A file table set up around the whole program (corv_test BASELIB) is started afresh here and
+    // given back to the program's other tests afterwards.
+    programBaseLib_ = InitBL() != 0;
+    if (programBaseLib_) {
         FreeBL();
         InitBL();
     }
@@ -78,6 +81,7 @@ void ScratchDirTest::TearDown() {
     gLog = nullptr;
     FreeBL();
     BlErrorResetForTest();
+    if (programBaseLib_) InitBL();
     std::filesystem::current_path(previous_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);

@@ -1,6 +1,7 @@
 // A test fixture that runs every test in a fresh scratch directory (the current directory) with
 // the base library's file table initialised, its messages kept off the console, every log line
-// captured and no fail point set; everything is put back and the directory removed afterwards.
+// captured and no fail point set; everything is put back and the directory removed afterwards
+// (a file table the test program keeps for all its tests too).
 // Link tests/support/ScratchDirTest.cpp.
 #pragma once
 
@@ -28,6 +29,7 @@ protected:
 private:
     std::string dir_;
     std::string previous_;
+    bool programBaseLib_ = false;
 };
 
 } // namespace corvtest

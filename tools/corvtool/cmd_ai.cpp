@@ -9,7 +9,7 @@
 #include "Ai/Thinx.h"
 #include "Base/LogSys.h"
 #include "Base/Timer.h"
-#include "Basemap.h"
+#include "Board/Basemap.h"
 
 namespace corvtool {
 namespace {

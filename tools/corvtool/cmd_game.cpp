@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "Base/Timer.h"
-#include "Flow/DrawnPresentation.h"
-#include "GameMap.h"
-#include "Isoengine/GfxIsoEngine.h"
+#include "Drawn/DrawnPresentation.h"
+#include "Drawn/ScreenEffects.h"
+#include "Game/GameMap.h"
+#include "Drawn/GfxIsoEngine.h"
 #include "Platform/Base/PlatBase.h"
 #include "Res/TextInfoLoader.h"
-#include "TurnDriverHarness.h"
+#include "SelfPlay/TurnDriverHarness.h"
 
 namespace {
 
@@ -114,14 +115,14 @@ struct DrawnChecks {
         if (!WalkOpenOnPicture(map)) ++r.presentationFaults["computer walk closed on the picture"];
         if (!map.Fields()->WallChangePending() && ShapeMismatches(map) != 0)
             ++r.presentationFaults["tile shape differs from the board"];
-        auto* effects = dynamic_cast<flow::DrawnEffects*>(map.Effects());
+        auto* effects = dynamic_cast<ScreenEffectList*>(map.Effects());
         auto* engine = dynamic_cast<corv::GFXISOENGINE*>(map.Iso());
         if (!effects || !engine) {
             ++r.presentationFaults["not the drawn presentation"];
             return;
         }
-        const int oneShots = effects->Running() - (engine->GetZoom() ? kGroundEffects : 0);
-        peakEffects = std::max(peakEffects, effects->Running());
+        const int oneShots = effects->Count() - (engine->GetZoom() ? kGroundEffects : 0);
+        peakEffects = std::max(peakEffects, effects->Count());
         if (oneShots > kMostOneShots || oneShots < 0) ++r.presentationFaults["effect list grows"];
         if (map.turn.state == TURN_BETWEEN) {
             int onBoard = 0;
@@ -136,9 +137,9 @@ struct DrawnChecks {
         }
         if (screen && frames++ % 10 == 0) {
             screen->Clear(0);
-            effects->Draw(screen.get(), 1);
+            effects->DrawEffects(1, screen.get());
             engine->DrawOn(*screen);
-            effects->Draw(screen.get(), 0);
+            effects->DrawEffects(0, screen.get());
         }
     }
 };
@@ -226,7 +227,7 @@ int SelfPlay(const corvtool::Args& a) {
         DrawnChecks checks;
         if (drawn) {
             checks.screen = screen;
-            game.presentation = [] { return flow::MakeDrawnPresentation(nullptr, "data\\obj"); };
+            game.presentation = [] { return corv::MakeDrawnPresentation(nullptr, "data\\obj"); };
             game.onSettled = std::ref(checks);
         }
         SELFPLAY_RESULT r;

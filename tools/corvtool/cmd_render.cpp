@@ -8,14 +8,15 @@
 #include "Pictures.h"
 
 #include "Base/Timer.h"
-#include "Flow/DrawnPresentation.h"
+#include "Drawn/DrawnPresentation.h"
+#include "Drawn/ScreenEffects.h"
 #include "Flow/FlowRules.h"
-#include "GameMap.h"
-#include "Isoengine/GfxIsoEngine.h"
-#include "Isoengine/GfxSpriteLib.h"
+#include "Game/GameMap.h"
+#include "Drawn/GfxIsoEngine.h"
+#include "Drawn/GfxSpriteLib.h"
 #include "Platform/Base/PlatBase.h"
 #include "Res/Fcf.h"
-#include "TurnDriverHarness.h"
+#include "SelfPlay/TurnDriverHarness.h"
 
 #include <unistd.h>
 
@@ -124,7 +125,7 @@ int Render(const Args& a) {
     plat::SetManualClock(true);
     GameClock().Update();
 
-    GAMEMAP map(flow::MakeDrawnPresentation(nullptr, "data\\obj"));
+    GAMEMAP map(corv::MakeDrawnPresentation(nullptr, "data\\obj"));
     if (!map.IsOk()) return Fail(dataDir.empty() ? "." : dataDir, "the board presentation cannot be built");
     map.Iso()->onZoomChanged = [&map] { CentreOnFigure(map); };
     GAME_DATA gd;
@@ -147,12 +148,12 @@ int Render(const Args& a) {
     if (!screen || screen->Create(0, 0, 800, 600, 0) != 0) return Fail(out, "no surface for the screen");
     screen->Clear(0);
     if (map.Iso()->GetZoom() == 0) DrawBackground(map, screen.get());
-    auto* effects = dynamic_cast<flow::DrawnEffects*>(map.Effects());
+    auto* effects = dynamic_cast<ScreenEffectList*>(map.Effects());
     auto* engine = dynamic_cast<corv::GFXISOENGINE*>(map.Iso());
     if (!effects || !engine) return Fail(out, "the presentation is not the drawn one");
-    effects->Draw(screen.get(), 1);
+    effects->DrawEffects(1, screen.get());
     engine->DrawOn(*screen);
-    effects->Draw(screen.get(), 0);
+    effects->DrawEffects(0, screen.get());
 
     Rgba img;
     img.Init(800, 600, 0x000000FF);
@@ -169,7 +170,7 @@ int Render(const Args& a) {
     j.Field("at", at).Field("width", 800).Field("height", 600);
     j.Field("current_player", map.GetCurrentPlayer()).Field("turn_state", map.turn.state);
     j.Field("tiles", tiles).Field("drawn", static_cast<int64_t>(engine->DrawList().size()));
-    j.Field("instances", map.Sprites()->InstanceCount()).Field("effects", effects->Running());
+    j.Field("instances", map.Sprites()->InstanceCount()).Field("effects", effects->Count());
     j.Field("mismatches", map.PresentationMismatches());
     j.EndObject();
     return Emit(j);

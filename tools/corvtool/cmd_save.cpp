@@ -7,7 +7,7 @@
 
 #include "Ai/Graph.h"
 #include "Base/BlMem.h"
-#include "Basemap.h"
+#include "Board/Basemap.h"
 #include "Res/FileLoad.h"
 
 namespace corvtool {

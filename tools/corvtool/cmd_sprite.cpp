@@ -7,14 +7,14 @@
 
 #include "Base/BlMem.h"
 #include "Base/Timer.h"
-#include "GameMap.h"
+#include "Game/GameMap.h"
 #include "Grob/Grob.h"
-#include "Isoengine/GfxIsoEngine.h"
-#include "Isoengine/GfxSpriteLib.h"
+#include "Drawn/GfxIsoEngine.h"
+#include "Drawn/GfxSpriteLib.h"
 #include "Platform/Base/PlatBase.h"
 #include "Res/FileLoad.h"
 #include "Res/TextInfoLoader.h"
-#include "TurnDriverHarness.h"
+#include "SelfPlay/TurnDriverHarness.h"
 
 #include <algorithm>
 #include <climits>

@@ -9,7 +9,7 @@
 
 #include "Gfx/GfxSys.h"
 #include "Grob/Format/GroFile.h"
-#include "Isoengine/GfxSpriteLib.h"
+#include "Drawn/GfxSpriteLib.h"
 #include "Module.h"
 #include "Platform/Base/PlatBase.h"
 #include "Res/BcfWriter.h"

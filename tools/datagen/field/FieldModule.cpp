@@ -8,7 +8,7 @@
 // ground11 is the closed tile (four walls): no shape of the board uses it and no wand change
 // leads to it, but the set is complete.
 #include "Art.h"
-#include "GroundInfo.h"
+#include "Model/GroundInfo.h"
 #include "Module.h"
 
 #include <cstdio>

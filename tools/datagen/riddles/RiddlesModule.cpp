@@ -20,15 +20,15 @@
 #include "Base/BlMem.h"
 #include "Ai/Thinx.h"
 #include "Base/Timer.h"
-#include "Basemap.h"
-#include "GameMap.h"
+#include "Board/Basemap.h"
+#include "Game/GameMap.h"
 #include "Module.h"
 #include "Puzzle/PuzzleMap.h"
 #include "Puzzle/RiddleProof.h"
 #include "Res/TcfWriter.h"
 #include "Res/TextInfoLoader.h"
 #include "Font/Text/TextLib.h"
-#include "TurnDriverHarness.h"
+#include "SelfPlay/TurnDriverHarness.h"
 
 namespace datagen {
 namespace {

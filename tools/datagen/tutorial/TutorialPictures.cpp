@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "Art.h"
-#include "GameMap.h"
+#include "Game/GameMap.h"
 #include "Puzzle/PuzzleMap.h"
 #include "art/Text.h"
 #include "TutorialData.h"

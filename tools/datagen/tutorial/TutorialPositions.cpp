@@ -18,8 +18,8 @@
 
 #include "Ai/Graph.h"
 #include "Base/BlMem.h"
-#include "GameMap.h"
-#include "Puzzle/TutorialAutoplay.h"
+#include "Game/GameMap.h"
+#include "SelfPlay/TutorialAutoplay.h"
 
 namespace datagen {
 namespace {

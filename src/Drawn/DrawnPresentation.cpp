@@ -1,0 +1,50 @@
+#include "Drawn/DrawnPresentation.h"
+
+#include "Base/LogSys.h"
+#include "Drawn/GfxIsoEngine.h"
+#include "Drawn/GfxSpriteLib.h"
+#include "Drawn/QuiSndEffects.h"
+#include "Drawn/ScreenEffects.h"
+
+#include <memory>
+
+namespace corv {
+
+namespace {
+// The effect player lives as long as the program: the game map keeps a plain pointer to it.
+std::unique_ptr<QuiSndEffects>& EffectPlayer() {
+    static std::unique_ptr<QuiSndEffects> player;
+    return player;
+}
+} // namespace
+
+Presentation MakeDrawnPresentation(QUISND* player, const char* spriteDirectory) {
+    Presentation p;
+    auto sprites = std::make_unique<GFXSPRITELIB>();
+    if (!sprites->LoadSprites(spriteDirectory))
+        LogError("MakeDrawnPresentation: some sprite files of %s could not be read.", spriteDirectory);
+    auto engine = std::make_unique<GFXISOENGINE>();
+    engine->SetSpriteLib(sprites.get());
+    p.fields = std::make_unique<FieldManager>(sprites.get(), engine.get());
+    // The tile descriptions of the data set; without them the tiles' shapes still give walls and
+    // posts (no close-up stand points).
+    if (!p.fields->LoadIniFiles("data\\field\\")) p.fields->AddStandInRawFields();
+    p.sprites = std::move(sprites);
+    p.engine = std::move(engine);
+    EffectPlayer() = std::make_unique<QuiSndEffects>(player);
+    p.sound = EffectPlayer().get();
+    GFXISOENGINE* iso = static_cast<GFXISOENGINE*>(p.engine.get());
+    SoundEffects* sound = p.sound;
+    EffectHooks hooks;
+    hooks.boardToScreen = [iso](int32_t& x, int32_t& y) {
+        const iso::Point s = iso->ApplyScroll({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+        x = s.x;
+        y = s.y;
+    };
+    hooks.playSound = [sound](int id) { sound->PlayFX(id); };
+    p.effects = std::make_unique<ScreenEffectList>(std::move(hooks));
+    p.Connect();
+    return p;
+}
+
+} // namespace corv

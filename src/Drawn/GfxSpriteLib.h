@@ -1,0 +1,79 @@
+// The sprite library with frames: reads the sprite files (data/obj/*.bcf; entry 0 the name, 1 the
+// description, 2 the frame container) into definitions whose frames are surfaces, and gives every
+// instance an animation object over its definition's frames, one sequence per animation.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Grob/Anim.h"
+#include "Grob/Grob.h"
+#include "Model/SpriteLib.h"
+
+namespace corv {
+
+// A definition's frames: the frame container, as surfaces (or, when read without a display, as
+// checked graphic objects only).
+class GfxFrames : public SpriteFrames {
+public:
+    int Count() const override { return count; }
+    OSGFX* Frame(int index) const { return surfaces ? surfaces->GetSurface(index) : nullptr; }
+    FCFLIB_GFX* Container() const { return surfaces.get(); }
+
+    int count = 0;
+    std::unique_ptr<FCFLIB_GFX> surfaces;
+};
+
+// What a sprite file holds, read and checked; frames as surfaces only with makeSurfaces.
+struct SPRITEFILE {
+    std::string name; // entry 0
+    std::unique_ptr<SPRITEDEF> def;
+};
+// Reads a sprite file's bytes. False with the reason when the container, its description or its
+// frame container cannot be read, an entry of the frame container is no graphic object, or an
+// animation lies outside the frames.
+bool ReadSpriteFile(const void* image, int32_t size, bool makeSurfaces, SPRITEFILE& out, std::string* why);
+
+class GFXSPRITELIB : public SPRITELIB {
+public:
+    GFXSPRITELIB() = default;
+    // Loads every *.bcf file of the directory, in name order (so the first of two files with the
+    // same ID is always the same one). A file that cannot be read is refused with a logged
+    // reason and the others are still loaded; the result (and IsValid) is false then.
+    bool LoadSprites(const char* directory);
+    bool LoadSpriteFile(const char* path, std::string* why);
+    // Frame index of the definition's frame container; null when there is none.
+    OSGFX* GetFrame(int id, int index) const;
+    // Where the instances draw (null: the display's draw surface).
+    void SetDrawTarget(OSGFX* target) { target_ = target; }
+    OSGFX* DrawTarget() const { return target_; }
+
+protected:
+    std::unique_ptr<SpriteAnimation> MakeAnimation(const SPRITEDEF& def) override;
+
+private:
+    OSGFX* target_ = nullptr;
+};
+
+// An instance's frames on the animation object of the graphics library.
+class FrameAnimation : public SpriteAnimation {
+public:
+    FrameAnimation(const SPRITEDEF& def, const GFXSPRITELIB& lib);
+    void SelectSequence(int sequence, uint32_t now) override;
+    int CurrentSequence() const override { return sequence_; }
+    void SetVariant(bool on) override { variant_ = on; }
+    bool Variant() const { return variant_; }
+    bool IsFinished(uint32_t now) const override;
+    void Draw(int x, int y, uint32_t now) override;
+    OSGFX_ANIM& Anim() { return anim_; }
+
+private:
+    const GFXSPRITELIB& lib_;
+    OSGFX_ANIM anim_;
+    std::vector<int32_t> ids_; // animation object sequence of each animation
+    int sequence_ = -1;
+    bool variant_ = false;
+};
+
+} // namespace corv
