@@ -8,6 +8,7 @@
 // board a search allocates nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Board/GraphInput.h"
@@ -142,6 +143,8 @@ private:
     void SelectExtremes();
     static int* CopyIds(const int32_t* ids, int count);
     void DumpGrid(int what, const char* title) const;
+    // Writes prefix, then "%03d->" for every id but the last and "%03d" for the last (GraphDump.cpp).
+    static void FormatIds(char* buf, size_t size, const char* prefix, const int32_t* ids, int count);
     bool EnsureScratch();
 
     bool initialized = false;
