@@ -8,10 +8,10 @@
 // the median and the 95th percentile in milliseconds.
 #include "flow/ScreenHarness.h"
 
-#include "App/PngFile.h"
 #include "Gfx/GfxSys.h"
 #include "Input/KeyTables.h"
 #include "Platform/Media/PlatDisplay.h"
+#include "Png/PngWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,7 +75,7 @@ void Dump(const char* name) {
     std::vector<uint8_t> rgb;
     int w = 0, h = 0;
     if (plat::CopyPresentedFrame(gfxsys->directDraw, &rgb, &w, &h))
-        WritePngRgb((fs::path(dir) / name).c_str(), rgb.data(), w, h);
+        png::WriteFile((fs::path(dir) / name).string(), rgb.data(), w, h, png::Channels::kRgb);
 }
 
 void Passes(int n) {

@@ -1,7 +1,6 @@
 #include "App/App.h"
 
 #include "App/InputScript.h"
-#include "App/PngFile.h"
 #include "Base/BlError.h"
 #include "Base/BlIO.h"
 #include "Base/BlMem.h"
@@ -14,6 +13,7 @@
 #include "Platform/Base/PlatBase.h"
 #include "Platform/Media/PlatDisplay.h"
 #include "Platform/Media/PlatWindow.h"
+#include "Png/PngWriter.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -75,7 +75,8 @@ bool DumpFramePng(const char* path) {
     std::vector<uint8_t> rgb;
     int w = 0, h = 0;
     if (g == nullptr || !plat::CopyPresentedFrame(g->directDraw, &rgb, &w, &h)) return false;
-    return WritePngRgb(path, rgb.data(), w, h);
+    // quick compression: frame dumps are taken while the game runs
+    return png::WriteFile(plat::ResolvePath(path), rgb.data(), w, h, png::Channels::kRgb, 3);
 }
 
 void DestroyGfx() {

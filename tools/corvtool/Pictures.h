@@ -1,4 +1,4 @@
-// Pictures for the preview commands: an RGBA image, PNG output (libpng) and a display without
+// Pictures for the preview commands: an RGBA image, PNG output (lib6_png) and a display without
 // window whose surfaces (16, 24 or 32 bits) are read back into RGBA.
 #pragma once
 
@@ -6,8 +6,7 @@
 
 #include "Gfx/GfxSys.h"
 #include "Gfx/Osgfx.h"
-
-#include <png.h>
+#include "Png/PngWriter.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -36,14 +35,7 @@ struct Rgba {
 };
 
 inline bool WritePng(const std::string& path, const Rgba& img) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(img.w);
-    image.height = static_cast<png_uint_32>(img.h);
-    image.format = PNG_FORMAT_RGBA;
-    const int ok = png_image_write_to_file(&image, path.c_str(), 0, img.px.data(), img.w * 4, nullptr);
-    png_image_free(&image);
-    return ok != 0;
+    return png::WriteFile(path, img.px.data(), img.w, img.h, png::Channels::kRgba);
 }
 
 // A display without window in the given depth, for the surfaces of one command.

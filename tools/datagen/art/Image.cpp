@@ -2,7 +2,7 @@
 
 #include "Grob/Format/GroFile.h"
 
-#include <png.h>
+#include "Png.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -88,29 +88,7 @@ void Blit(Image& dst, const Image& src, int x, int y) {
 }
 
 bool WritePng(const std::string& path, const Image& img) {
-    FILE* fp = std::fopen(path.c_str(), "wb");
-    if (!fp) {
-        std::fprintf(stderr, "art: cannot write %s\n", path.c_str());
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(fp);
-        std::fprintf(stderr, "art: PNG encoding failed for %s\n", path.c_str());
-        return false;
-    }
-    png_init_io(png, fp);
-    png_set_compression_level(png, 6);
-    png_set_IHDR(png, info, uint32_t(img.w), uint32_t(img.h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < img.h; ++y)
-        png_write_row(png, img.At(0, y));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(fp) == 0;
+    return datagen::WritePng(path, img.px.data(), img.w, img.h);
 }
 
 std::vector<uint8_t> EncodeGro(const Frame& f, int anchorX, int anchorY) {
