@@ -28,6 +28,23 @@ TEST(Cp1252, ConvertsTheCodePageAndRefusesTheRest) {
     }
 }
 
+TEST(SourceLines, LeaveOutBlankAndCommentLinesAndKeepTheNumbers) {
+    const auto lines = SourceLines("; comment\r\n\r\n  a\tb  c d \n\t; indented comment\rlast\n   \n");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].number, 3);
+    EXPECT_EQ(lines[0].text, "a\tb  c d");
+    EXPECT_EQ(lines[0].words, (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(lines[1].number, 5) << "CR alone ends a line too";
+    EXPECT_EQ(lines[1].Fault("what"), "line 5: what");
+    // The rest of a line after its first words keeps the blanks inside it.
+    const struct {
+        size_t words;
+        const char* rest;
+    } cases[] = {{0, "a\tb  c d"}, {1, "b  c d"}, {2, "c d"}, {4, ""}, {9, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(lines[0].After(c.words), c.rest) << c.words;
+}
+
 TEST(NumberedTexts, ParsesNumbersTextsAndEscapes) {
     std::vector<NumberedText> t;
     std::string why;

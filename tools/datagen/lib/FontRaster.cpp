@@ -56,22 +56,12 @@ std::string FindFontFile(const std::string& fileName) {
 
 bool ParseFontList(const std::string& text, std::vector<FontSpec>* out, std::string* why) {
     out->clear();
-    std::vector<std::string> lines = SplitLines(text);
-    for (size_t ln = 0; ln < lines.size(); ++ln) {
-        std::string line = Trim(lines[ln]);
-        if (line.empty() || line[0] == ';') continue;
-        auto fail = [&](const std::string& w) {
-            if (why) *why = "line " + std::to_string(ln + 1) + ": " + w;
+    for (const SourceLine& line : SourceLines(text)) {
+        auto fail = [&](const std::string& why_) {
+            if (why) *why = line.Fault(why_);
             return false;
         };
-        std::vector<std::string> w;
-        size_t p = 0;
-        while (p < line.size()) {
-            size_t q = line.find_first_of(" \t", p);
-            if (q == std::string::npos) q = line.size();
-            if (q > p) w.push_back(line.substr(p, q - p));
-            p = q + 1;
-        }
+        const std::vector<std::string>& w = line.words;
         if (w.size() < 4 || w.size() > 6)
             return fail("expected: name face-file pixel-size outline [tracking] [embolden]");
         FontSpec f;

@@ -1,7 +1,6 @@
 #include "SoundRegistry.h"
 
 #include <cstdio>
-#include <sstream>
 
 #include "Files.h"
 #include "Text.h"
@@ -11,19 +10,14 @@ namespace datagen {
 bool ParseSoundRegistry(const std::string& text, std::vector<SoundIdEntry>* out, std::string* why) {
     out->clear();
     std::vector<bool> seen(kFxCount, false);
-    std::vector<std::string> lines = SplitLines(text);
-    for (size_t ln = 0; ln < lines.size(); ++ln) {
-        std::string line = Trim(lines[ln]);
-        if (line.empty() || line[0] == ';') continue;
+    for (const SourceLine& line : SourceLines(text)) {
         auto fail = [&](const std::string& w) {
-            if (why) *why = "line " + std::to_string(ln + 1) + ": " + w;
+            if (why) *why = line.Fault(w);
             return false;
         };
-        std::stringstream ss(line);
-        std::string idText, name;
-        ss >> idText >> name;
-        std::string desc;
-        std::getline(ss, desc);
+        const std::string idText = line.words[0];
+        const std::string name = line.words.size() > 1 ? line.words[1] : "";
+        const std::string desc = line.After(2);
         if (idText.empty() || idText.size() > 3 ||
             idText.find_first_not_of("0123456789") != std::string::npos)
             return fail("expected a sound id");
@@ -37,7 +31,7 @@ bool ParseSoundRegistry(const std::string& text, std::vector<SoundIdEntry>* out,
         for (const auto& e : *out)
             if (e.name == name) return fail("name " + name + " appears twice");
         seen[static_cast<size_t>(id)] = true;
-        out->push_back({id, name, Trim(desc)});
+        out->push_back({id, name, desc});
     }
     for (int i = 0; i < kFxCount; ++i)
         if (!seen[static_cast<size_t>(i)]) {

@@ -1,7 +1,6 @@
 #include "SpeechScript.h"
 
 #include <cstdlib>
-#include <sstream>
 
 #include "Instruments.h"
 #include "Text.h"
@@ -18,19 +17,12 @@ static bool ToInt(const std::string& s, int lo, int hi, int* out) {
 
 bool ParseVoices(const std::string& text, std::vector<VoiceSpec>* out, std::string* why) {
     out->clear();
-    std::vector<std::string> lines = SplitLines(text);
-    for (size_t ln = 0; ln < lines.size(); ++ln) {
-        std::string line = Trim(lines[ln]);
-        if (line.empty() || line[0] == ';') continue;
-        auto fail = [&](const std::string& w) {
-            if (why) *why = "line " + std::to_string(ln + 1) + ": " + w;
+    for (const SourceLine& line : SourceLines(text)) {
+        auto fail = [&](const std::string& why_) {
+            if (why) *why = line.Fault(why_);
             return false;
         };
-        std::stringstream ss(line);
-        std::vector<std::string> w;
-        std::string x;
-        while (ss >> x)
-            w.push_back(x);
+        const std::vector<std::string>& w = line.words;
         if (w.size() < 4 || w.size() > 6)
             return fail("expected: name espeak-voice pitch speed [amplitude] [word-gap]");
         VoiceSpec v;
@@ -57,22 +49,15 @@ bool ParseVoices(const std::string& text, std::vector<VoiceSpec>* out, std::stri
 bool ParseVoiceEntries(const std::string& text, int maxEntry, const std::vector<VoiceSpec>* voices,
                        std::vector<VoiceEntry>* out, std::string* why) {
     out->clear();
-    std::vector<std::string> lines = SplitLines(text);
     std::vector<bool> seen(static_cast<size_t>(std::max(0, maxEntry)), false);
-    for (size_t ln = 0; ln < lines.size(); ++ln) {
-        std::string line = Trim(lines[ln]);
-        if (line.empty() || line[0] == ';') continue;
-        auto fail = [&](const std::string& w) {
-            if (why) *why = "line " + std::to_string(ln + 1) + ": " + w;
+    for (const SourceLine& line : SourceLines(text)) {
+        auto fail = [&](const std::string& why_) {
+            if (why) *why = line.Fault(why_);
             return false;
         };
-        std::stringstream ss(line);
-        std::vector<std::string> w;
-        std::string x;
-        while (ss >> x)
-            w.push_back(x);
+        const std::vector<std::string>& w = line.words;
         VoiceEntry e;
-        e.line = static_cast<int>(ln + 1);
+        e.line = line.number;
         if (w.size() < 3 || !ToInt(w[0], 0, maxEntry - 1, &e.entry))
             return fail("expected an entry number 0.." + std::to_string(maxEntry - 1) + " and its content");
         if (seen[static_cast<size_t>(e.entry)]) return fail("entry " + w[0] + " appears twice");
@@ -105,13 +90,7 @@ bool ParseVoiceEntries(const std::string& text, int maxEntry, const std::vector<
         if (i < w.size()) {
             if (w[i] != "say") return fail("expected 'say' or 'play' after the voice");
             // The text is the rest of the line after the word "say", as written.
-            size_t pos = 0;
-            std::string rest = line;
-            for (size_t k = 0; k <= i; ++k) {
-                pos = rest.find(w[k], pos);
-                pos += w[k].size();
-            }
-            e.say = Trim(rest.substr(pos));
+            e.say = line.After(i + 1);
             if (e.say.empty()) return fail("'say' needs a text");
         }
         if (e.say.empty() && e.instrument.empty()) return fail("an entry needs 'say' or 'play'");

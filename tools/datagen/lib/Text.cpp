@@ -110,15 +110,47 @@ std::string Trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
+std::string SourceLine::After(size_t n) const {
+    size_t p = 0;
+    for (size_t k = 0; k < n && p < text.size(); ++k) {
+        p = text.find_first_not_of(" \t", p);
+        if (p == std::string::npos) return "";
+        p = text.find_first_of(" \t", p);
+        if (p == std::string::npos) return "";
+    }
+    return Trim(text.substr(p));
+}
+
+std::string SourceLine::Fault(const std::string& why) const {
+    return "line " + std::to_string(number) + ": " + why;
+}
+
+std::vector<SourceLine> SourceLines(const std::string& text) {
+    std::vector<SourceLine> out;
+    const std::vector<std::string> lines = SplitLines(text);
+    for (size_t ln = 0; ln < lines.size(); ++ln) {
+        SourceLine l;
+        l.text = Trim(lines[ln]);
+        if (l.text.empty() || l.text[0] == ';') continue;
+        l.number = static_cast<int>(ln + 1);
+        for (size_t p = 0; p < l.text.size();) {
+            size_t q = l.text.find_first_of(" \t", p);
+            if (q == std::string::npos) q = l.text.size();
+            if (q > p) l.words.push_back(l.text.substr(p, q - p));
+            p = q + 1;
+        }
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
 bool ParseNumberedTexts(const std::string& src, std::vector<NumberedText>* out, std::string* why) {
     out->clear();
-    std::vector<std::string> lines = SplitLines(src);
     int last = -1;
-    for (size_t ln = 0; ln < lines.size(); ++ln) {
-        std::string line = Trim(lines[ln]);
-        if (line.empty() || line[0] == ';') continue;
+    for (const SourceLine& source : SourceLines(src)) {
+        const std::string& line = source.text;
         auto fail = [&](const std::string& what) {
-            if (why) *why = "line " + std::to_string(ln + 1) + ": " + what;
+            if (why) *why = source.Fault(what);
             return false;
         };
         size_t p = 0;
@@ -152,7 +184,7 @@ bool ParseNumberedTexts(const std::string& src, std::vector<NumberedText>* out, 
         NumberedText t;
         t.number = static_cast<int>(n);
         t.text = text;
-        t.line = static_cast<int>(ln + 1);
+        t.line = source.number;
         out->push_back(t);
         last = static_cast<int>(n);
     }

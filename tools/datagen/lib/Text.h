@@ -30,4 +30,18 @@ bool ParseNumberedTexts(const std::string& src, std::vector<NumberedText>* out, 
 std::vector<std::string> SplitLines(const std::string& text);
 std::string Trim(const std::string& s);
 
+// One line of a data-source file that carries content (see SourceLines).
+struct SourceLine {
+    int number = 0;                 // from 1
+    std::string text;               // without leading and trailing blanks and tabs
+    std::vector<std::string> words; // the text split at blanks and tabs
+    // The text after the first n words, without leading and trailing blanks (the whole text for 0).
+    std::string After(size_t n) const;
+    // "line N: why": how every parser of a data-source file names a fault.
+    std::string Fault(const std::string& why) const;
+};
+// The lines of a data-source file (LF, CR LF or CR) with their numbers, leaving out the blank lines
+// and the comment lines (';' as the first character after the blanks).
+std::vector<SourceLine> SourceLines(const std::string& text);
+
 } // namespace datagen
