@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "Board/GraphInput.h"
 #include "Board/MapField.h"
@@ -224,6 +225,15 @@ public:
     void MovingListsToIds();
     // The ASCII map, one line at a time (arrows: the standard-output variant).
     void FormatAsciiMap(bool arrows, void (*line)(void* ctx, const char* text), void* ctx) const;
+    // The tiles' shapes as text, a line per row of the grid and a character per field, fields
+    // parted by a blank: the tile's open sides as a box-drawing character (─ │ └ ┌ ┐ ┘ ├ ┬ ┤ ┴ ┼),
+    // '·' where the field has no tile. Tests state positions in it (BasemapDump.cpp).
+    std::string TilesAsText() const;
+    // Gives the tiles the shapes of such a text (blanks between fields optional, rows ended by a
+    // line break). The text must cover the whole grid, with a shape where the field has a tile and
+    // '·' where it has none; ids, objects and figures stay. False with the reason in *why (row and
+    // column) when the text does not fit; the board is then unchanged.
+    bool SetTilesFromText(const std::string& text, std::string* why);
 
     // ---- plain records (by index 0..3) ----
     PLAYER players[MAX_PLAYERS];

@@ -478,3 +478,69 @@ TEST_F(Board, DumpsWriteTheirTitlesAndCells) {
     board.DumpAsciiMap();
     EXPECT_NE(LogCapture::Lines()[0].find("GAME OVER"), std::string::npos);
 }
+
+// The tiles as text read back onto another deal give the same walls; the types follow the shapes,
+// and ids, objects and figures stay where the other deal put them.
+TEST_F(Board, TilesAsTextReadBackGiveTheSameWalls) {
+    const std::string text = board.TilesAsText();
+    EXPECT_NE(text.find("\u00B7 \u250C "), std::string::npos)
+        << "field 10: the fixed corner open east and south";
+    GameClock().Reseed(99);
+    BASEMAP other(9, 9);
+    ASSERT_TRUE(boarddeal::Deal(other, 0, 2));
+    const std::vector<int> ids = Ids(other);
+    std::string why;
+    ASSERT_TRUE(other.SetTilesFromText(text, &why)) << why;
+    EXPECT_EQ(other.TilesAsText(), text);
+    EXPECT_EQ(Ids(other), ids);
+    for (int f = 0; f < BOARD_FIELDS; ++f) {
+        const MAP_FIELD* a = board.GetMapField(f);
+        const MAP_FIELD* b = other.GetMapField(f);
+        if (!a) continue;
+        EXPECT_EQ(b->bounds, a->bounds) << f;
+        EXPECT_EQ(b->tileType, a->tileType) << f;
+    }
+}
+
+TEST_F(Board, TilesFromTextRefuseWhatDoesNotFitTheGrid) {
+    std::string rows[9];
+    {
+        const std::string text = board.TilesAsText();
+        size_t p = 0;
+        for (std::string& r : rows) {
+            const size_t q = text.find('\n', p);
+            r = text.substr(p, q - p);
+            p = q + 1;
+        }
+    }
+    auto join = [&](int from, int to) {
+        std::string t;
+        for (int r = from; r < to; ++r)
+            t += rows[r] + "\n";
+        return t;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {"a row short", join(0, 8), "row 8, column 0: the text ends before the grid"},
+        {"a row too many", join(0, 9) + rows[8] + "\n", "row 9, column 0: more fields than the grid has"},
+        {"a field short", join(0, 4) + rows[4].substr(0, rows[4].rfind(' ')) + "\n" + join(5, 9),
+         "row 4, column 8: the row has 8 fields"},
+        {"a shape no tile has", join(0, 4) + "x" + rows[4].substr(2) + "\n" + join(5, 9),
+         "row 4, column 0: not a tile shape: 'x'"},
+        {"a tile where there is none", "\u2500" + rows[0].substr(2) + "\n" + join(1, 9),
+         "row 0, column 0: the field has no tile"},
+        {"no tile where there is one",
+         join(0, 4) + rows[4].substr(0, 3) + "\u00B7" + rows[4].substr(6) + "\n" + join(5, 9),
+         "row 4, column 1: the field has a tile"},
+    };
+    const std::string before = board.TilesAsText();
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_FALSE(board.SetTilesFromText(c.text, &why)) << c.what;
+        EXPECT_EQ(why, c.why) << c.what;
+        EXPECT_EQ(board.TilesAsText(), before) << c.what << ": the board is unchanged";
+    }
+}

@@ -395,14 +395,36 @@ TEST_F(GameMapTest, HoverHighlightsAGoalAfterASecondAndUnhighlightsOnLeaving) {
     EXPECT_EQ(map.Iso()->MarkedField(), -1);
 }
 
+// Every row an open corridor from side to side: the movable tiles and the stack tile are straight
+// east-west, the sixteen fixed tiles as they are. Every figure at its home corner has a neighbour
+// and fields farther along its row, and the push at the dealt stack slot (column 2 from the north)
+// keeps it so, whatever the deal.
+const char kRowCorridors[] = R"(
+    · · ─ · · · · · ·
+    · ┌ ─ ┬ ─ ┬ ─ ┐ ·
+    · ─ ─ ─ ─ ─ ─ ─ ·
+    · ├ ─ ├ ─ ┬ ─ ┤ ·
+    · ─ ─ ─ ─ ─ ─ ─ ·
+    · ├ ─ ┴ ─ ┤ ─ ┤ ·
+    · ─ ─ ─ ─ ─ ─ ─ ·
+    · └ ─ ┴ ─ ┴ ─ ┘ ·
+    · · · · · · · · ·
+)";
+
 // Fields reachable from the current player's tile by their shortest path length in fields.
 struct Reach {
     int oneStep = -1; // a neighbour (shortest path of 2 fields)
     int far = -1;     // a field at least 3 fields away that is not the current goal
 };
 
+// The keyboard's close-up cursor walks one step at a time, so a step towards a far field must not
+// take the whole path; only the tutorial forces the path. A dealt board can give the figure no
+// room to walk, so the walls are the stated corridors.
 TEST_F(GameMapTest, CloseUpCursorTakesOneStepUnlessForced) {
     ASSERT_TRUE(Deal(2, false));
+    std::string why;
+    ASSERT_TRUE(map.SetTilesFromText(kRowCorridors, &why)) << why;
+    map.SyncGraphics(true);
     map.SetTimePaused(true);
     ToShiftPhase();
     const int cp = map.GetCurrentPlayer();
@@ -426,7 +448,8 @@ TEST_F(GameMapTest, CloseUpCursorTakesOneStepUnlessForced) {
         if (len == 2 && r.oneStep < 0) r.oneStep = f;
         if (len >= 3 && r.far < 0) r.far = f;
     }
-    if (r.oneStep < 0 || r.far < 0) GTEST_SKIP() << "this deal gives the figure no room to walk";
+    ASSERT_GE(r.oneStep, 0);
+    ASSERT_GE(r.far, 0);
     PLAYER_MOVING_DATA& m = map.movingData[cp];
     // a keyboard step towards a far field takes no path
     gd.cursor_moved = 1;
@@ -460,10 +483,15 @@ TEST_F(GameMapTest, CloseUpCursorTakesOneStepUnlessForced) {
     EXPECT_EQ(gd.cursor_forced, 0);
 }
 
-// Walks the current human player from the move phase towards a far field.
+// Walks the current human player from the move phase towards a far field: a walk still running
+// when the turn's time runs out is cut where the figure stands, and the turn costs its seconds only
+// with the time limit on. The walk needs two steps at least, so the walls are the stated corridors.
 TEST_F(GameMapTest, TimeLimitCutsTheWalkAtTheLimitAndCostsTheSecondsOnlyWhenOn) {
     for (bool limit : {true, false}) {
         ASSERT_TRUE(Deal(2, false, limit ? 7 : 8));
+        std::string why;
+        ASSERT_TRUE(map.SetTilesFromText(kRowCorridors, &why)) << why;
+        map.SyncGraphics(true);
         map.SetTimePaused(!limit);
         ToShiftPhase();
         const int cp = map.GetCurrentPlayer();
@@ -486,7 +514,7 @@ TEST_F(GameMapTest, TimeLimitCutsTheWalkAtTheLimitAndCostsTheSecondsOnlyWhenOn) 
                 continue;
             if (g.GetShortestPathLength() > best) best = g.GetShortestPathLength(), target = f;
         }
-        if (best < 3) GTEST_SKIP() << "no walk of two steps on this deal";
+        ASSERT_GE(best, 3);
         const int goalsLeft = map.players[cp].goalsLeft;
         gd.cursor_moved = gd.cursor_forced = 1;
         gd.cursor_field = target;
