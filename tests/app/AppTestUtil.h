@@ -14,14 +14,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/DataSet.h"
+
 namespace apptest {
 
 namespace fs = std::filesystem;
 
-inline std::string DataRoot() {
-    const char* root = std::getenv("CORV_TEST_DATA");
-    return root != nullptr ? root : "";
-}
+using corvtest::DataRoot;
 
 // dir/data mirrors the data set; files named in omit (relative, "data/text/error.txt") are left out.
 inline void MirrorData(const fs::path& dir, const std::vector<std::string>& omit) {

@@ -30,12 +30,7 @@ std::string ErrorText(int n) {
 
 } // namespace
 
-class Program : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (apptest::DataRoot().empty()) GTEST_SKIP() << "CORV_TEST_DATA not set";
-    }
-};
+class Program : public ::testing::Test {};
 
 TEST_F(Program, ASecondCopyRefusesToStartAndTheFirstRunsOn) {
     RunDir dir;

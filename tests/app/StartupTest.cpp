@@ -82,7 +82,6 @@ std::vector<SCRIPT_STEP> Script(const std::string& text) {
 class Startup : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (apptest::DataRoot().empty()) GTEST_SKIP() << "CORV_TEST_DATA not set";
         ASSERT_TRUE(texts.Loaded());
         plat::ClearFailPoints();
     }

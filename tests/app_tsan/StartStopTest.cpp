@@ -30,7 +30,6 @@ std::vector<SCRIPT_STEP> Script(const std::string& text) {
 } // namespace
 
 TEST(StartStop, CyclesOfStartAndEndInOneProcess) {
-    if (apptest::DataRoot().empty()) GTEST_SKIP() << "CORV_TEST_DATA not set";
     const std::vector<SCRIPT_STEP> closeWindow =
         Script("wait 250\nmove 300 200\nclick left\nkey Space\nquit\n");
     const std::vector<SCRIPT_STEP> escape = Script("wait 250\nkey Escape\n");

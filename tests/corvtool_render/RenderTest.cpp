@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include "support/CorvtoolScratch.h"
+#include "support/DataSet.h"
 
 #include <cstdlib>
 #include <string>
@@ -38,10 +39,8 @@ bool ReadPng(const std::string& path, Picture* out) {
 class RenderTest : public CorvtoolScratch {
 protected:
     void SetUp() override {
-        const char* root = std::getenv("CORV_TEST_DATA");
-        if (!root || access((std::string(root) + "/data/gfx/back.gro").c_str(), R_OK) != 0)
-            GTEST_SKIP() << "no generated data set";
-        data = root;
+        ASSERT_TRUE(corvtest::DataSetHas("data/gfx/back.gro"));
+        data = corvtest::DataRoot();
         CorvtoolScratch::SetUp();
     }
     Picture Render(const std::string& save, const std::string& options) {

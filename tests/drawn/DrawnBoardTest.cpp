@@ -20,6 +20,7 @@
 #include "Board/MapField.h"
 #include "Platform/Base/PlatBase.h"
 #include "Model/Presentation.h"
+#include "support/DataSet.h"
 
 namespace {
 
@@ -28,12 +29,11 @@ using namespace corv;
 class DrawnBoard : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* root = std::getenv("CORV_TEST_DATA");
-        if (!root || access((std::string(root) + "/data/field/ground11.txt").c_str(), R_OK) != 0)
-            GTEST_SKIP() << "no generated data set";
+        ASSERT_TRUE(corvtest::DataSetHas("data/field/ground11.txt"));
         InitBL();
         ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
-        ASSERT_EQ(chdir(root), 0); // the data set's files are named from the game's directory
+        // the data set's files are named from the game's directory
+        ASSERT_EQ(chdir(corvtest::DataRoot().c_str()), 0);
         plat::SetManualClock(true);
         GameClock().Update();
         gfx = std::make_unique<GFXSYS>();

@@ -171,12 +171,7 @@ inline int MenuButtonsLit(const progrun::Picture& p) {
     return lit;
 }
 
-// The end-to-end tests need the data set the build generated.
-class Game : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (std::getenv("CORV_TEST_DATA") == nullptr) GTEST_SKIP() << "CORV_TEST_DATA not set";
-    }
-};
+// The end-to-end tests run on a scratch copy of the data set the build generated.
+class Game : public ::testing::Test {};
 
 } // namespace e2e

@@ -2,6 +2,7 @@
 // rows and kinds, the requesters (also without their pictures), the list screens, and a name
 // typed through the real keyboard path.
 #include "gui/GuiTestUtil.h"
+#include "support/DataSet.h"
 
 #include "Font/Font.h"
 #include "Font/Text/TextLib.h"
@@ -30,12 +31,9 @@ const char* const kFonts[8] = {"std12",  "std16",    "console", "mael12",
 class Menus : public guitest::GuiTest {
 protected:
     void SetUp() override {
-        const char* root = std::getenv("CORV_TEST_DATA");
-        if (!root) GTEST_SKIP() << "CORV_TEST_DATA not set";
-        if (access((std::string(root) + "/data/gfx/corvopti.bcf").c_str(), R_OK) != 0)
-            GTEST_SKIP() << "no generated data in " << root;
+        ASSERT_TRUE(corvtest::DataSetHas("data/gfx/corvopti.bcf"));
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        ASSERT_EQ(chdir(root), 0);
+        ASSERT_EQ(chdir(corvtest::DataRoot().c_str()), 0);
         GuiTest::SetUp();
         for (const char* name : kFonts) {
             const std::string base = std::string("data\\font\\") + name;

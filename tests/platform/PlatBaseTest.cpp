@@ -10,38 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <pthread.h>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs this test binary again with one test selected and extra environment entries; returns its
-// exit status (0 when the selected test passed).
-int RunSelf(const std::string& filter, const std::vector<std::string>& env) {
-    std::vector<std::string> envs(env);
-    for (char** e = environ; *e != nullptr; ++e)
-        envs.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& s : envs)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string exe = "/proc/self/exe";
-    std::string arg = "--gtest_filter=" + filter;
-    char* argv[] = {exe.data(), arg.data(), nullptr};
-    pid_t pid;
-    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class TempDir : public ::testing::Test {
 protected:
@@ -96,14 +72,19 @@ TEST(Ticks, MonotonicClockAdvances) {
     EXPECT_LT(b - a, 5000u);
 }
 
-TEST(Ticks, EnvironmentOffset) {
-    // The child checks that CORV_TICK_OFFSET placed the tick count just below the wrap.
-    EXPECT_EQ(RunSelf("Ticks.EnvironmentOffsetChild", {"CORV_TICK_OFFSET=-5000", "CORV_CHILD=1"}), 0);
+// Settings read once per process from the environment are checked in a fresh copy of this test
+// program: gtest's "threadsafe" death-test style starts one, with the environment of the moment.
+void InFreshProcess(const char* name, const char* value, bool (*check)()) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv(name, value, 1);
+    EXPECT_EXIT(std::exit(check() ? 0 : 1), ::testing::ExitedWithCode(0), "") << name << "=" << value;
+    unsetenv(name);
 }
 
-TEST(Ticks, EnvironmentOffsetChild) {
-    if (std::getenv("CORV_CHILD") == nullptr) GTEST_SKIP() << "run by Ticks.EnvironmentOffset";
-    EXPECT_EQ(plat::TickOffset(), static_cast<uint32_t>(-5000));
+TEST(Ticks, EnvironmentOffset) {
+    // CORV_TICK_OFFSET places the tick count just below the wrap.
+    InFreshProcess("CORV_TICK_OFFSET", "-5000",
+                   [] { return plat::TickOffset() == static_cast<uint32_t>(-5000); });
 }
 
 // ---- random -------------------------------------------------------------------------------
@@ -146,18 +127,11 @@ TEST(FailPoints, EveryCallOrOnlyTheNth) {
 }
 
 TEST(FailPoints, FromEnvironment) {
-    EXPECT_EQ(RunSelf("FailPoints.FromEnvironmentChild", {"CORV_FAILPOINTS=env.a,env.b:2,,", "CORV_CHILD=1"}),
-              0);
-}
-
-TEST(FailPoints, FromEnvironmentChild) {
-    if (std::getenv("CORV_CHILD") == nullptr) GTEST_SKIP() << "run by FailPoints.FromEnvironment";
-    EXPECT_TRUE(plat::FailPoint("env.a"));
-    EXPECT_TRUE(plat::FailPoint("env.a"));
-    EXPECT_FALSE(plat::FailPoint("env.b"));
-    EXPECT_TRUE(plat::FailPoint("env.b"));
-    EXPECT_FALSE(plat::FailPoint("env.b"));
-    EXPECT_FALSE(plat::FailPoint(""));
+    // Every call, only the second one, and empty names left out.
+    InFreshProcess("CORV_FAILPOINTS", "env.a,env.b:2,,", [] {
+        return plat::FailPoint("env.a") && plat::FailPoint("env.a") && !plat::FailPoint("env.b") &&
+               plat::FailPoint("env.b") && !plat::FailPoint("env.b") && !plat::FailPoint("");
+    });
 }
 
 // ---- threads ------------------------------------------------------------------------------

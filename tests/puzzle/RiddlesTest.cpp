@@ -20,6 +20,7 @@
 #include "PuzzleFakes.h"
 #include "Res/TextInfoLoader.h"
 #include "SelfPlay/TurnDriverHarness.h"
+#include "support/DataSet.h"
 
 namespace fs = std::filesystem;
 
@@ -225,12 +226,13 @@ TEST_F(RiddlesTest, UnsolvableCheckRunsOncePerMovePhase) {
     EXPECT_TRUE(stop);
 }
 
-// The generated riddles, when the data set of this build is there: each loads as a riddle and is
-// proven again (no win without a shift, at least one winning move), and a computer player of
-// level 4 finds a move that reaches the goal.
+// The riddles of the data set of this build: each loads as a riddle and is proven again (no win
+// without a shift, at least one winning move), and a computer player of level 4 finds a move that
+// reaches the goal.
 TEST(RiddleData, EveryGeneratedRiddleIsSound) {
-    const char* data = std::getenv("CORV_TEST_DATA");
-    if (!data || !fs::exists(std::string(data) + "/data/riddles/rid0050.dle")) GTEST_SKIP() << "no data set";
+    ASSERT_TRUE(corvtest::DataSetHas("data/riddles/rid0050.dle"));
+    const std::string root = corvtest::DataRoot();
+    const char* data = root.c_str();
     for (int n = 1; n <= 50; ++n) {
         char path[600];
         std::snprintf(path, sizeof path, "%s/data/riddles/rid%04d.dle", data, n);

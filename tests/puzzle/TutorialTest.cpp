@@ -18,6 +18,7 @@
 #include "PuzzleFakes.h"
 #include "SelfPlay/TurnDriverHarness.h"
 #include "SelfPlay/TutorialAutoplay.h"
+#include "support/DataSet.h"
 #include <cstdlib>
 #include <filesystem>
 
@@ -155,13 +156,12 @@ TEST_F(TutorialTest, LoadRunsFirstInItsStepAndAFailureEndsTheTutorial) {
     EXPECT_FALSE(t2.Active());
 }
 
-// The whole script from step 0 to its end with the generated positions, when the data set of
-// this build is there: every goal the script collects is collected, the wait-for-turn steps end
-// at a turn start, and Sulva gets home only with the wand.
+// The whole script from step 0 to its end with the positions the data set of this build holds:
+// every goal the script collects is collected, the wait-for-turn steps end at a turn start, and
+// Sulva gets home only with the wand.
 TEST(TutorialRun, WholeScriptRunsToItsEnd) {
-    const char* data = std::getenv("CORV_TEST_DATA");
-    const std::string dir = data ? std::string(data) + "/data/tutorial" : "";
-    if (dir.empty() || !std::filesystem::exists(dir + "/tut_25.sav")) GTEST_SKIP() << "no data set";
+    ASSERT_TRUE(corvtest::DataSetHas("data/tutorial/tut_25.sav"));
+    const std::string dir = corvtest::DataRoot() + "/data/tutorial";
     TUTORIAL_AUTOPLAY a;
     a.positionDir = dir;
     ASSERT_TRUE(a.Begin(5));

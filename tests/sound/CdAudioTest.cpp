@@ -1,6 +1,7 @@
 // Music tracks in place of audio CD tracks: lengths, playing, restarting, stopping, a missing
 // track, a closed device.
 #include "SoundTestUtil.h"
+#include "support/DataSet.h"
 
 #include "Platform/Media/PlatAudio.h"
 #include "Sound/CdAudio.h"
@@ -93,11 +94,9 @@ TEST_F(Music, AFailedOpenKeepsThePreviousIdAndTheDeviceClosed) {
 namespace {
 
 TEST(GeneratedMusic, BothTracksHaveALengthAndPlay) {
-    // The tracks the data generator writes, when the test data has been generated.
-    const char* root = std::getenv("CORV_TEST_DATA");
-    if (root == nullptr) GTEST_SKIP() << "CORV_TEST_DATA not set";
-    const std::string dir = std::string(root) + "/data/music";
-    if (!plat::IsDirectory(dir.c_str())) GTEST_SKIP() << "no generated music in " << root;
+    // The tracks the data generator writes.
+    ASSERT_TRUE(corvtest::DataSetHas("data/music"));
+    const std::string dir = corvtest::DataRoot() + "/data/music";
     plat::SetMusicDirectory(dir.c_str());
     plat::AudioTestSetManualMix(true);
     for (int track : {CD_TRACK_GAME, CD_TRACK_TUTORIAL}) {

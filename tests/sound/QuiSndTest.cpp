@@ -1,6 +1,7 @@
 // The sound-effect player over real containers in a scratch directory: effects by id, one-shot
 // sounds from other containers and their release, disabling, bad and missing files, no device.
 #include "SoundTestUtil.h"
+#include "support/DataSet.h"
 
 #include "Platform/Media/PlatAudio.h"
 #include "Sound/QuiSnd.h"
@@ -216,11 +217,9 @@ TEST_F(PlayerNoDevice, TheEffectLibraryStillLoads) {
 }
 
 TEST_F(PlayerNoDevice, GeneratedContainersLoadWhole) {
-    // The containers the data generator writes, when the test data has been generated.
-    const char* root = std::getenv("CORV_TEST_DATA");
-    if (root == nullptr) GTEST_SKIP() << "CORV_TEST_DATA not set";
-    const std::string snd = std::string(root) + "/data/snd/";
-    if (!plat::IsRegularFile((snd + "fx.bcf").c_str())) GTEST_SKIP() << "no generated data in " << root;
+    // The containers the data generator writes.
+    ASSERT_TRUE(corvtest::DataSetHas("data/snd/fx.bcf"));
+    const std::string snd = corvtest::DataRoot() + "/data/snd/";
     QUISND gsnd;
     gsnd.Init(nullptr);
     struct Case {
