@@ -3,11 +3,11 @@
 // player on turn one short walk from home once the stack tile is pushed in; wrong requests are
 // refused.
 #include "support/CorvtoolScratch.h"
+#include "support/Json.h"
 
 #include "Ai/Graph.h"
 #include "Board/Basemap.h"
 
-#include <regex>
 #include <vector>
 
 namespace {
@@ -20,11 +20,7 @@ protected:
         return !bytes.empty() && b.LoadSavedGame(reinterpret_cast<const uint8_t*>(bytes.data()),
                                                  bytes.size()) == LOAD_RESULT::COMPLETE;
     }
-    int JsonInt(const std::string& key) const {
-        std::smatch m;
-        const std::regex re("\"" + key + "\":(-?[0-9]+)");
-        return std::regex_search(out, m, re) ? std::stoi(m[1]) : -1000;
-    }
+    int JsonInt(const std::string& pointer) const { return corvtest::JsonInt(out, pointer); }
 };
 
 // Whether a tile of the board (the stack tile too) carries the object.
@@ -76,18 +72,18 @@ TEST_F(Endgame, FourPlayersTwoFinishedAndThePlayerOnTurnOneWalkFromHome) {
         EXPECT_EQ(b.GetUniqueId(f), previous.GetUniqueId(f)) << f;
     EXPECT_EQ(b.GetBlockedSlot(), previous.GetBlockedSlot());
     EXPECT_EQ(b.GetStackSlot(), b.GetBlockedSlot());
-    EXPECT_EQ(JsonInt("blocked_field"), b.GetBlockedField());
+    EXPECT_EQ(JsonInt("/blocked_field"), b.GetBlockedField());
 
     // After the push at the next slot, home is reachable and every walk there is short.
     const int home = b.goalObjects[b.players[2].goals[0]].position;
-    EXPECT_EQ(JsonInt("goal_field"), home);
-    EXPECT_EQ(JsonInt("stack_field"), b.GetStackField());
+    EXPECT_EQ(JsonInt("/goal_field"), home);
+    EXPECT_EQ(JsonInt("/stack_field"), b.GetStackField());
     const int next = b.NextInsertSlot(b.GetStackSlot());
-    EXPECT_EQ(JsonInt("push_field"), InsertSlotField(next));
+    EXPECT_EQ(JsonInt("/push_field"), InsertSlotField(next));
     BASEMAP pushed(b);
     ASSERT_TRUE(pushed.SetStackField(InsertSlotField(next)));
     ASSERT_TRUE(pushed.ShiftMap(true));
-    EXPECT_EQ(JsonInt("blocked_field_after_push"), pushed.GetBlockedField());
+    EXPECT_EQ(JsonInt("/blocked_field_after_push"), pushed.GetBlockedField());
     GRAPH g;
     ASSERT_TRUE(g.InitFromBoard(pushed));
     const int from = pushed.GetUniqueId(pushed.GetPlayerField(2)), to = pushed.GetUniqueId(home);
@@ -98,7 +94,7 @@ TEST_F(Endgame, FourPlayersTwoFinishedAndThePlayerOnTurnOneWalkFromHome) {
     GRAPH::FreeIds(g.GetLongestPath(longest));
     EXPECT_GE(shortest, 3);
     EXPECT_LE(longest, 6);
-    EXPECT_EQ(JsonInt("longest"), longest);
+    EXPECT_EQ(JsonInt("/walk/longest"), longest);
 }
 
 TEST_F(Endgame, TwoPlayersKeepTheirOtherGoalsAndTheTurnOrder) {
@@ -114,7 +110,7 @@ TEST_F(Endgame, TwoPlayersKeepTheirOtherGoalsAndTheTurnOrder) {
     EXPECT_EQ(b.turn.state, dealt.turn.state);
     EXPECT_EQ(b.turn.timeLimit, dealt.turn.timeLimit);
     EXPECT_EQ(b.GetBlockedSlot(), -1);
-    EXPECT_EQ(JsonInt("push_field"), dealt.GetStackField());
+    EXPECT_EQ(JsonInt("/push_field"), dealt.GetStackField());
     EXPECT_EQ(b.players[onTurn].goalsLeft, 1);
     EXPECT_EQ(b.players[1 - onTurn].goalsLeft, 5);
     EXPECT_EQ(b.players[1 - onTurn].position, dealt.players[1 - onTurn].position);

@@ -1,11 +1,11 @@
 // The game program end to end: set-up through the menus, a few moves, save, back to the menu and
 // load from the list; the set-up's refusals; the load list's refusals; the closing films.
 #include "GameRun.h"
+#include "support/Json.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <thread>
 
 using namespace e2e;
@@ -27,10 +27,11 @@ std::string TypeName(int column, const std::string& name) {
 constexpr int kHuman = 0, kComputer = 1, kOff = 2;
 // The players' names and dealt goal sequences of a saved game's dump.
 std::string GameIdentity(const std::string& dump) {
-    static const std::regex parts("\"name\":\"[^\"]*\"|\"goals\":\\[[^\\]]*\\]");
+    const nlohmann::json save = corvtest::ParseJson(dump);
     std::string out;
-    for (auto it = std::sregex_iterator(dump.begin(), dump.end(), parts); it != std::sregex_iterator(); ++it)
-        out += it->str() + "\n";
+    if (!save.contains("players")) return out;
+    for (const nlohmann::json& p : save.at("players"))
+        out += p.at("name").dump() + " " + p.at("goals").dump() + "\n";
     return out;
 }
 // The OK requester's rectangle.

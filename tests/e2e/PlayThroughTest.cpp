@@ -3,14 +3,13 @@
 // on disk; riddle 1 solved by clicks and riddle 2 loaded; the tutorial with its quit requester.
 // The frames of the game screen are probed where its parts are drawn.
 #include "GameRun.h"
+#include "support/Json.h"
 
 #include "Board/Basemap.h"
 #include "Model/IsoProjection.h"
 #include "Board/HighscoreTable.h"
 
 #include <gtest/gtest.h>
-
-#include <regex>
 
 using namespace e2e;
 using progrun::Picture;
@@ -62,11 +61,6 @@ int HighscoreRowText(const Picture& p, int row) {
 int TimeDisplayPixels(const Picture& p) {
     auto light = [](const uint8_t* c) { return c[0] > 190 && c[1] > 180 && c[2] > 150; };
     return CountPixels(p, 725, 530, 795, 598, light) + CountPixels(p, 735, 395, 785, 520, light);
-}
-
-int JsonInt(const std::string& json, const std::string& key) {
-    std::smatch m;
-    return std::regex_search(json, m, std::regex("\"" + key + "\":(-?[0-9]+)")) ? std::stoi(m[1]) : -1;
 }
 
 // The record index of a named player in a saved game, -1 when none.
@@ -142,12 +136,12 @@ TEST_F(Game, TheLastWalkHomeEndsTheGameThroughWinnerCeremonyAndHighscoreList) {
     // 300 points. The previous push left the stack tile at a blocked slot.
     const std::string prep = PrepareEndgame(dir, 7, "h,2", {"Anna", "Robo"}, "Anna", {1, 4}, {900, 300});
     ASSERT_FALSE(prep.empty());
-    const int blockedArrow = ArrowOfField(JsonInt(prep, "blocked_field"));
-    const int pushArrow = ArrowOfField(JsonInt(prep, "push_field"));
-    const int nextBlockedArrow = ArrowOfField(JsonInt(prep, "blocked_field_after_push"));
+    const int blockedArrow = ArrowOfField(corvtest::JsonInt(prep, "/blocked_field"));
+    const int pushArrow = ArrowOfField(corvtest::JsonInt(prep, "/push_field"));
+    const int nextBlockedArrow = ArrowOfField(corvtest::JsonInt(prep, "/blocked_field_after_push"));
     ASSERT_GE(blockedArrow, 0);
-    ASSERT_EQ(JsonInt(prep, "shortest"), 4) << prep;
-    const Pt home = ObjectOnField(JsonInt(prep, "goal_field"));
+    ASSERT_EQ(corvtest::JsonInt(prep, "/walk/shortest"), 4) << prep;
+    const Pt home = ObjectOnField(corvtest::JsonInt(prep, "/goal_field"));
 
     std::string s = Wait(kStartupMs) + LoadAndStartTurn() + "dump goalbox.png\n" + ReleaseGoalBox();
     s += "dump start.png\n" + Key("Right") + Wait(1000) + "dump blocked.png\n";
@@ -238,7 +232,7 @@ TEST_F(Game, AFourPlayerCeremonyNamesFourPlacesAndABetterResultReplacesTheWinner
     dir.Write("data/highscore.dat", std::string(bytes.begin(), bytes.end()));
 
     std::string s = Wait(kStartupMs) + LoadAndStartTurn() + ReleaseGoalBox() + Key("Right") + Wait(1000) +
-                    Key("Return") + Wait(3000) + Click(ObjectOnField(JsonInt(prep, "goal_field")));
+                    Key("Return") + Wait(3000) + Click(ObjectOnField(corvtest::JsonInt(prep, "/goal_field")));
     s += Wait(20000) + Click(kWinnerOk) + Wait(2000) + "dump ceremony.png\n" + Click(kCeremonyOk) +
          Wait(1500) + "dump highscores.png\n" + Click(kHighscoreOk) + Wait(1500) + Click(kMenuQuit) +
          Wait(4000) + "quit\n";
