@@ -63,7 +63,7 @@ run: release
 	scripts/run.sh build/release $(ARGS)
 
 format:
-	find lib6 src tests bench fuzz tools starter cinebox -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find lib6 src programs tests bench fuzz tools starter cinebox -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf build

@@ -9,7 +9,7 @@ command -v "$fmt" >/dev/null || { echo "check_format: $fmt not found" >&2; exit 
 bad=()
 while IFS= read -r -d '' f; do
     if ! "$fmt" --style=file "$f" | cmp -s - "$f"; then bad+=("$f"); fi
-done < <(find lib6 src tests bench fuzz tools starter cinebox \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+done < <(find lib6 src programs tests bench fuzz tools starter cinebox \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
 if [ ${#bad[@]} -gt 0 ]; then
     echo "check_format: ${#bad[@]} file(s) differ from clang-format (run 'make format'):" >&2
     printf '  %s\n' "${bad[@]}" >&2
