@@ -178,6 +178,7 @@ private:
     void StateShift(GAME_DATA& gd);
     void ShiftHuman(GAME_DATA& gd);
     void ShiftComputer(GAME_DATA& gd);
+    void PushForTimedOutPlayer();
     void CheckComputerPath(GAME_DATA& gd);
     void EnterMovePhase();
     void StateMove(GAME_DATA& gd);
