@@ -125,9 +125,7 @@ void MAINMAP::Run() {
             SleepMs(10);
             continue;
         }
-        if (dx_input != nullptr) {
-            dx_input->Poll();
-        }
+        PollInput();
         if (gui_) gui_->UpdateAll();
         data_->left_double = 0;
         data_->left_click = 0;
@@ -142,6 +140,16 @@ void MAINMAP::Run() {
     control_->PrgframeRemove(PRGFRAME_GAME_SCREEN);
     StopAllSounds();
     main_map = nullptr;
+}
+
+void MAINMAP::PollInput() {
+    if (dx_input == nullptr) return;
+    dx_input->Poll();
+    // The wheel is read from the poll itself, not from an event: a notch away from the player
+    // is "up" (the previous insert place), one towards the player "down" (the next).
+    const int16_t wheel = dx_input->WheelDelta();
+    if (wheel > 0) data_->wheel_up = 1;
+    if (wheel < 0) data_->wheel_down = 1;
 }
 
 bool MAINMAP::FollowControlFlags() {
