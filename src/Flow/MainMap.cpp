@@ -191,6 +191,10 @@ void MAINMAP::Update() {
 
 // ---- per-pass work -----------------------------------------------------------------------------
 
+TUTORIAL& MAINMAP::Tutorial() const {
+    return host_->Tutorial();
+}
+
 bool MAINMAP::TutorialRuns() const {
     return host_ && host_->TutorialRuns();
 }

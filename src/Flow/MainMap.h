@@ -71,6 +71,7 @@ public:
     int16_t State() const { return state_; }
     GAMEMAP* Map() const { return map_.get(); }
     GAME_DATA* Data() const { return data_; }
+    TUTORIAL& Tutorial() const;
     // The composed frame (valid after Draw), for frame dumps.
     OSGFX* Frame() const { return offscreen_; }
     // The short line shown for a person's turn that waits for the player (none for computer

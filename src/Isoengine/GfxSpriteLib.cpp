@@ -142,6 +142,15 @@ void FrameAnimation::Draw(int x, int y, uint32_t) {
     }
 }
 
+bool FrameAnimation::DrawnRect(int& x, int& y, int& width, int& height) const {
+    if (drawnFrame_ == nullptr) return false;
+    x = drawnX_;
+    y = drawnY_;
+    width = drawnFrame_->width;
+    height = drawnFrame_->height;
+    return true;
+}
+
 bool FrameAnimation::Covers(int x, int y, int slack) const {
     OSGFX* f = drawnFrame_;
     if (f == nullptr) return false;

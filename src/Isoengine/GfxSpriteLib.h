@@ -71,6 +71,8 @@ public:
     // picture pixel that is not transparent lies within `slack` pixels of it. False before the
     // first draw.
     bool Covers(int x, int y, int slack) const;
+    // The rectangle of the frame drawn last on its surface; false before the first draw.
+    bool DrawnRect(int& x, int& y, int& width, int& height) const;
 
 private:
     const GFXSPRITELIB& lib_;
