@@ -146,8 +146,11 @@ void MAINMAP::PollInput() {
     if (dx_input == nullptr) return;
     dx_input->Poll();
     // The wheel is read from the poll itself, not from an event: a notch away from the player
-    // is "up" (the previous insert place), one towards the player "down" (the next).
+    // is "up" (the previous insert place), one towards the player "down" (the next). The
+    // tutorial decides which input reaches its board, and it sees no wheel event to decide on,
+    // so its board never gets the wheel.
     const int16_t wheel = dx_input->WheelDelta();
+    if (TutorialRuns()) return;
     if (wheel > 0) data_->wheel_up = 1;
     if (wheel < 0) data_->wheel_down = 1;
 }
