@@ -3,7 +3,7 @@
 // Whatever the bytes, the board afterwards is consistent: every tile lies where its position
 // says, the stack pointer is the tile of the stack field (or none), every query stays in bounds,
 // and shifting from every slot works or refuses without harm. A file that is accepted is written
-// again and must read back to the same board.
+// again and must read back to the same board, holding the same deal.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -60,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(again.LoadFromMemory(bytes, length));
         again.MovingListsToIds();
         Check(again.SameState(board));
+        // the question before saving over a file: the same deal as itself, read back
+        Check(again.IsSameDeal(board) && board.IsSameDeal(again));
         FreeMem(bytes);
     }
     // play on the loaded board: reachability on the graph, pushes from every slot, the turn order

@@ -4,41 +4,62 @@
 #include "Base/LogSys.h"
 #include "Platform/Base/PlatBase.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
-bool WriteFileSafely(const char* who, const char* path, const void* data, uint32_t length) {
-    if (!path || !*path) return false;
-    if (!who) who = "WriteFileSafely";
-    const std::string tmp = std::string(path) + ".tmp";
-    const int fd = plat::FileOpen(tmp.c_str(), BL_OPEN_NEW);
-    if (fd < 0) {
-        LogError("%s: cannot create '%s'.", who, tmp.c_str());
+namespace {
+// The error number of a failed step (a step that failed without one counts as an I/O error).
+int FailureCode() {
+    return errno != 0 ? errno : EIO;
+}
+} // namespace
+
+bool WriteFileSafely(const char* who, const char* path, const void* data, uint32_t length, int* error) {
+    int failure = 0;
+    if (error) *error = 0;
+    if (!path || !*path) {
+        if (error) *error = EINVAL;
         return false;
     }
-    bool ok = true;
+    if (!who) who = "WriteFileSafely";
+    const std::string tmp = std::string(path) + ".tmp";
+    errno = 0;
+    const int fd = plat::FileOpen(tmp.c_str(), BL_OPEN_NEW);
+    if (fd < 0) {
+        failure = FailureCode();
+        LogError("%s: cannot create '%s' (%s).", who, tmp.c_str(), std::strerror(failure));
+        if (error) *error = failure;
+        return false;
+    }
     const auto* bytes = static_cast<const uint8_t*>(data);
-    for (uint32_t done = 0; ok && done < length;) {
+    for (uint32_t done = 0; failure == 0 && done < length;) {
+        errno = 0;
         const long n = plat::FileWrite(fd, bytes + done, length - done);
         if (n <= 0)
-            ok = false;
+            failure = n < 0 ? FailureCode() : ENOSPC; // nothing written: the disk took no more
         else
             done += static_cast<uint32_t>(n);
     }
-    if (!ok) LogError("%s: cannot write '%s'.", who, tmp.c_str());
-    if (ok && !plat::FileSync(fd)) {
-        LogError("%s: cannot flush '%s' to disk.", who, tmp.c_str());
-        ok = false;
+    if (failure != 0) LogError("%s: cannot write '%s' (%s).", who, tmp.c_str(), std::strerror(failure));
+    errno = 0;
+    if (failure == 0 && !plat::FileSync(fd)) {
+        failure = FailureCode();
+        LogError("%s: cannot flush '%s' to disk (%s).", who, tmp.c_str(), std::strerror(failure));
     }
-    if (plat::FileClose(fd) != 0 && ok) {
-        LogError("%s: cannot close '%s'.", who, tmp.c_str());
-        ok = false;
+    errno = 0;
+    if (plat::FileClose(fd) != 0 && failure == 0) {
+        failure = FailureCode();
+        LogError("%s: cannot close '%s' (%s).", who, tmp.c_str(), std::strerror(failure));
     }
-    if (ok && !plat::RenameFile(tmp.c_str(), path)) {
-        LogError("%s: cannot replace '%s'.", who, path);
-        ok = false;
+    errno = 0;
+    if (failure == 0 && !plat::RenameFile(tmp.c_str(), path)) {
+        failure = FailureCode();
+        LogError("%s: cannot replace '%s' (%s).", who, path, std::strerror(failure));
     }
-    if (!ok) {
+    if (failure != 0) {
         plat::RemoveFile(tmp.c_str());
+        if (error) *error = failure;
         return false;
     }
     // Make the rename itself durable: flush the directory entry. The new file is complete

@@ -8,5 +8,8 @@
 #include <cstdint>
 
 // Writes length bytes as the new content of path. On any failure the old file is untouched,
-// the temporary file is removed, the reason is logged as "<who>: ..." and false is returned.
-bool WriteFileSafely(const char* who, const char* path, const void* data, uint32_t length);
+// the temporary file is removed, the reason is logged as "<who>: ..." and false is returned;
+// error (when given) then receives the system's error number of the step that failed (ENOSPC,
+// EACCES, ...; EINVAL for a missing path). On success it is set to 0.
+bool WriteFileSafely(const char* who, const char* path, const void* data, uint32_t length,
+                     int* error = nullptr);

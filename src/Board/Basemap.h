@@ -220,6 +220,11 @@ public:
     LOAD_RESULT LoadSavedGame(const uint8_t* data, size_t length);
     // The saved-game bytes Save would write.
     bool SaveToMemory(uint8_t** data, size_t* length) const;
+    // Save, telling why it failed: the system's error number in *error (0 on success).
+    bool SaveReporting(const char* path, int* error) const;
+    // Whether two boards hold the same dealt game: the same players (figures, names, kinds) with
+    // the same dealt goal sequences, which a game keeps from its deal to its end.
+    bool IsSameDeal(const BASEMAP& other) const;
     // After a load the walk lists of the moving data hold field indices; this turns them into
     // the unique ids of the tiles on those fields (a list without entries gets -1 first).
     void MovingListsToIds();

@@ -11,6 +11,7 @@
 #include "Board/SaveGame.h"
 
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -418,12 +419,33 @@ bool BASEMAP::SaveToMemory(uint8_t** data, size_t* length) const {
 }
 
 bool BASEMAP::Save(const char* path) const {
+    return SaveReporting(path, nullptr);
+}
+
+bool BASEMAP::SaveReporting(const char* path, int* error) const {
+    if (error) *error = 0;
     uint8_t* data = nullptr;
     size_t length = 0;
-    if (!path || !SaveToMemory(&data, &length)) return false;
-    const bool ok = WriteFileSafely("BASEMAP::Save", path, data, static_cast<uint32_t>(length));
+    if (!path || !SaveToMemory(&data, &length)) {
+        if (error) *error = ENOMEM;
+        return false;
+    }
+    const bool ok = WriteFileSafely("BASEMAP::Save", path, data, static_cast<uint32_t>(length), error);
     CORV_FREEMEM(data);
     return ok;
+}
+
+bool BASEMAP::IsSameDeal(const BASEMAP& other) const {
+    if (playerCount != other.playerCount || playerCount < 0 || playerCount > MAX_PLAYERS) return false;
+    for (int i = 0; i < playerCount; ++i) {
+        const PLAYER& a = players[i];
+        const PLAYER& b = other.players[i];
+        if (a.id != b.id || (a.isAI != 0) != (b.isAI != 0) ||
+            std::strncmp(a.name, b.name, sizeof a.name) != 0 ||
+            std::memcmp(a.goals, b.goals, sizeof a.goals) != 0)
+            return false;
+    }
+    return true;
 }
 
 bool BASEMAP::Load(const char* path) {

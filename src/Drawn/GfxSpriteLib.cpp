@@ -134,6 +134,35 @@ void FrameAnimation::Draw(int x, int y, uint32_t) {
     if (lib_.DrawTarget()) anim_.SetTarget(lib_.DrawTarget());
     anim_.SetPosition(static_cast<int16_t>(x), static_cast<int16_t>(y));
     anim_.Draw(true);
+    // where the picture went (drawing placed the frame there)
+    drawnFrame_ = anim_.GetCurrentFrame();
+    if (drawnFrame_ != nullptr) {
+        drawnX_ = drawnFrame_->x;
+        drawnY_ = drawnFrame_->y;
+    }
+}
+
+bool FrameAnimation::DrawnRect(int& x, int& y, int& width, int& height) const {
+    if (drawnFrame_ == nullptr) return false;
+    x = drawnX_;
+    y = drawnY_;
+    width = drawnFrame_->width;
+    height = drawnFrame_->height;
+    return true;
+}
+
+bool FrameAnimation::Covers(int x, int y, int slack) const {
+    OSGFX* f = drawnFrame_;
+    if (f == nullptr) return false;
+    const int px = x - drawnX_, py = y - drawnY_;
+    if (px < -slack || py < -slack || px >= f->width + slack || py >= f->height + slack) return false;
+    if (f->Lock() != 0) return false;
+    bool hit = false;
+    for (int dy = -slack; dy <= slack && !hit; ++dy)
+        for (int dx = -slack; dx <= slack && !hit; ++dx)
+            hit = f->GetPixel(static_cast<int16_t>(px + dx), static_cast<int16_t>(py + dy)) != 0;
+    f->Unlock();
+    return hit;
 }
 
 } // namespace corv

@@ -67,6 +67,12 @@ public:
     bool IsFinished(uint32_t now) const override;
     void Draw(int x, int y, uint32_t now) override;
     OSGFX_ANIM& Anim() { return anim_; }
+    // Whether the frame drawn last covers the point (x, y) of the surface it was drawn on: a
+    // picture pixel that is not transparent lies within `slack` pixels of it. False before the
+    // first draw.
+    bool Covers(int x, int y, int slack) const;
+    // The rectangle of the frame drawn last on its surface; false before the first draw.
+    bool DrawnRect(int& x, int& y, int& width, int& height) const;
 
 private:
     const GFXSPRITELIB& lib_;
@@ -74,6 +80,8 @@ private:
     std::vector<int32_t> ids_; // animation object sequence of each animation
     int sequence_ = -1;
     bool variant_ = false;
+    OSGFX* drawnFrame_ = nullptr; // the frame drawn last (one of the definition's frames)
+    int16_t drawnX_ = 0, drawnY_ = 0;
 };
 
 } // namespace corv

@@ -3,6 +3,7 @@
 #include "Board/Basemap.h"
 #include "Board/MapField.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -84,6 +85,50 @@ bool ChooseSaveName(const BASEMAP& board, char* name, int size) {
     if (firstComputer < 0) return false;
     std::snprintf(name, static_cast<size_t>(size), "%s_ai.sav", kFigureNames[firstComputer]);
     return true;
+}
+
+std::string NumberedSaveName(const std::string& name, int number) {
+    const size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+    return stem + "_" + std::to_string(number) + ext;
+}
+
+std::string FillIn(const char* text, const char* value) {
+    std::string out = text != nullptr ? text : "";
+    const std::string v = value != nullptr ? value : "";
+    const size_t at = out.find("%s");
+    if (at != std::string::npos)
+        out.replace(at, 2, v);
+    else
+        out += (out.empty() ? "" : " ") + v;
+    return out;
+}
+
+int SaveFailureText(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return 165;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return 166;
+    case ENOENT:
+    case ENOTDIR:
+        return 167;
+    default:
+        return 168;
+    }
+}
+
+TURN_HINT TurnHint(const TURN_HINT_CONTEXT& c) {
+    if (!c.inGame || c.tutorialRuns || !c.personOnTurn || c.scorePanelOpen) return TURN_HINT::NONE;
+    if (c.turnState == TURN_START && !c.goalBoxOpen) return TURN_HINT::OPEN_GOAL_CARD;
+    if (c.turnState == TURN_MOVE && !c.turnOver && c.movingState == 0 && c.walkedFields > 0 && !c.moving)
+        return TURN_HINT::END_MOVE;
+    return TURN_HINT::NONE;
 }
 
 ESCAPE_ACTION EscapeAction(const ESCAPE_CONTEXT& c) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class BASEMAP;
 
@@ -54,6 +55,34 @@ int ArrowOfField(int field);
 // the first human player's figure name + ".sav", or, when every active player is a computer, the
 // first one's + "_ai.sav". False (name untouched) when no player plays.
 bool ChooseSaveName(const BASEMAP& board, char* name, int size);
+
+// A save name with a number before its extension: "Tavrel.sav", 2 gives "Tavrel_2.sav".
+std::string NumberedSaveName(const std::string& name, int number);
+// The text with its "%s" replaced by value (a text without one gets the value after a blank).
+std::string FillIn(const char* text, const char* value);
+// The generic text that says why a save failed, by the system's error number: the disk is full,
+// no permission, the folder is missing, or another write error.
+int SaveFailureText(int error);
+
+// The short line a person's turn shows while it waits for the player.
+enum class TURN_HINT {
+    NONE,
+    OPEN_GOAL_CARD, // the turn starts when the player presses the goal card
+    END_MOVE,       // a walk ended short of the goal: Return ends the move, or walk on
+};
+struct TURN_HINT_CONTEXT {
+    bool inGame = false; // the game view of the game state is on screen, no requester over it
+    bool tutorialRuns = false;
+    bool personOnTurn = false;
+    bool scorePanelOpen = false; // the open panel takes the hint's place
+    int turnState = -1;          // of the turn driver
+    bool goalBoxOpen = false;
+    bool turnOver = false;
+    int movingState = 0;  // of the player on turn
+    int walkedFields = 0; // fields walked this turn
+    bool moving = false;  // the figure walks or a shift or stack move is shown
+};
+TURN_HINT TurnHint(const TURN_HINT_CONTEXT& c);
 
 // What Escape does in the game screen.
 enum class ESCAPE_ACTION {

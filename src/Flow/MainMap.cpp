@@ -125,9 +125,7 @@ void MAINMAP::Run() {
             SleepMs(10);
             continue;
         }
-        if (dx_input != nullptr) {
-            dx_input->Poll();
-        }
+        PollInput();
         if (gui_) gui_->UpdateAll();
         data_->left_double = 0;
         data_->left_click = 0;
@@ -142,6 +140,19 @@ void MAINMAP::Run() {
     control_->PrgframeRemove(PRGFRAME_GAME_SCREEN);
     StopAllSounds();
     main_map = nullptr;
+}
+
+void MAINMAP::PollInput() {
+    if (dx_input == nullptr) return;
+    dx_input->Poll();
+    // The wheel is read from the poll itself, not from an event: a notch away from the player
+    // is "up" (the previous insert place), one towards the player "down" (the next). The
+    // tutorial decides which input reaches its board, and it sees no wheel event to decide on,
+    // so its board never gets the wheel.
+    const int16_t wheel = dx_input->WheelDelta();
+    if (TutorialRuns()) return;
+    if (wheel > 0) data_->wheel_up = 1;
+    if (wheel < 0) data_->wheel_down = 1;
 }
 
 bool MAINMAP::FollowControlFlags() {
@@ -182,6 +193,10 @@ void MAINMAP::Update() {
 }
 
 // ---- per-pass work -----------------------------------------------------------------------------
+
+TUTORIAL& MAINMAP::Tutorial() const {
+    return host_->Tutorial();
+}
 
 bool MAINMAP::TutorialRuns() const {
     return host_ && host_->TutorialRuns();

@@ -64,12 +64,19 @@ public:
     // game pauses and the pass is skipped (false); a redraw request restores the display, resumes
     // the game and draws the whole frame.
     bool FollowControlFlags();
+    // Polls the input devices (their events go to the queue) and takes the wheel's motion of
+    // this poll into the game record.
+    void PollInput();
 
     int16_t State() const { return state_; }
     GAMEMAP* Map() const { return map_.get(); }
     GAME_DATA* Data() const { return data_; }
+    TUTORIAL& Tutorial() const;
     // The composed frame (valid after Draw), for frame dumps.
     OSGFX* Frame() const { return offscreen_; }
+    // The short line shown for a person's turn that waits for the player (none for computer
+    // players and in the tutorial).
+    flow::TURN_HINT TurnHint() const;
 
     // The input callback of the game screen's program frame.
     static int InputCallback(IOEVE* event);
@@ -112,6 +119,8 @@ private:
     void StateCeremony();
     void StateTutorialQuit();
     void SaveConfirmation();
+    // Saves under save_name, or first asks when that file holds another game.
+    void BeginSave();
     bool StartNewGame();
     void CloseScreen(std::unique_ptr<COR_SCREEN>& screen);
     COR_REQUESTER* OpenRequester(int kind, const char* line1, const char* line2, const char* b1,
@@ -126,6 +135,7 @@ private:
     void DrawTimeDisplay();
     void DrawGoalDisplay();
     void DrawScorePanel();
+    void DrawTurnHint();
     void DrawSetupHelp();
     void DrawCeremony();
     void ReleaseCeremony();
@@ -157,6 +167,8 @@ private:
     uint32_t gameOverTime_ = 0;
     bool savePending_ = false;
     bool saveMessageOpen_ = false;
+    bool overwriteOpen_ = false; // the question before saving over another game
+    std::string freeSaveName_;   // the name it offers instead
     uint32_t lastKeyAction_ = 0;
     bool haveKeyAction_ = false;
     uint32_t musicDue_ = 0;

@@ -21,6 +21,7 @@
 #include "Sound/QuiSnd.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 constexpr const char* kBack = "data\\gfx\\back.gro";
@@ -35,6 +36,7 @@ constexpr const char* kWand = "data\\gfx\\mw_ani.bcf";
 constexpr const char* kAvatars = "data\\snd\\AVATARE.BCF";
 constexpr int kFileCeremony = 28;
 constexpr int kFileIngameButton = 23;
+constexpr int kHintX = 10, kHintY = 63; // the turn's hint plate, under the closed score panel
 
 OSGFX* LoadPicture(const char* path) {
     if (gfxsys == nullptr) return nullptr;
@@ -184,6 +186,7 @@ void MAINMAP::DrawGameView() {
         if (!InRiddle()) DrawTimeDisplay();
         if (!zoomed) DrawGoalDisplay();
         DrawScorePanel();
+        DrawTurnHint();
     }
     if (ingameButton_ == nullptr && gui_) {
         ingameButton_ = host_->MakeIngameButton(kFileIngameButton);
@@ -293,6 +296,54 @@ void MAINMAP::DrawScorePanel() {
             }
         }
         y += 33;
+    }
+}
+
+flow::TURN_HINT MAINMAP::TurnHint() const {
+    flow::TURN_HINT_CONTEXT c;
+    const int p = map_->GetCurrentPlayer();
+    c.inGame =
+        state_ == flow::STATE_GAME && !data_->paused && message_ == nullptr && !host_->AnyRequesterOpen();
+    c.tutorialRuns = TutorialRuns();
+    c.personOnTurn = p >= 0 && p < map_->GetPlayerCount() && !map_->players[p].isAI;
+    c.scorePanelOpen = data_->score_panel_open != 0;
+    c.turnState = map_->turn.state;
+    c.goalBoxOpen = data_->goal_box_open != 0;
+    c.turnOver = map_->turn.turnOver != 0;
+    if (c.personOnTurn) {
+        c.movingState = map_->movingData[p].movingState;
+        c.walkedFields = map_->movingData[p].movedCount;
+    }
+    c.moving = !host_->CurrentFigurePresentAndStill() || map_->IsAnimationRunning();
+    return flow::TurnHint(c);
+}
+
+void MAINMAP::DrawTurnHint() {
+    const flow::TURN_HINT hint = TurnHint();
+    if (hint == flow::TURN_HINT::NONE) return;
+    std::string lines[2];
+    if (hint == flow::TURN_HINT::OPEN_GOAL_CARD) {
+        lines[0] = flow::FillIn(MENU_Text(169), map_->players[map_->GetCurrentPlayer()].name);
+        lines[1] = MENU_Text(170);
+    } else {
+        lines[0] = MENU_Text(171);
+        lines[1] = MENU_Text(172);
+    }
+    // The plate hangs under the closed score panel, on the table beside the board.
+    OSGFX* plate = host_->InterfaceFrame(100, 7);
+    const int width = plate != nullptr ? plate->width : 226;
+    DrawSurfaceAt(plate, kHintX, kHintY);
+    QUIFONT_BASE* font = control_->font_ctrl != nullptr ? control_->font_ctrl->GetFont(3) : nullptr;
+    if (font == nullptr) return;
+    for (int i = 0; i < 2; ++i) {
+        const int w = font->TextWidth(lines[i].c_str(), 0);
+        const int x = kHintX + (width - w) / 2;
+        const int y = kHintY + 7 + 17 * i;
+        if (plate == nullptr) // without the plate a shadow keeps the line readable on the table
+            font->DrawText(offscreen_, static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1),
+                           Rgb(250, 240, 210), 0, lines[i].c_str(), 0);
+        font->DrawText(offscreen_, static_cast<int16_t>(x), static_cast<int16_t>(y), Rgb(63, 47, 47), 0,
+                       lines[i].c_str(), 0);
     }
 }
 

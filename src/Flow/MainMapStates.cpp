@@ -24,6 +24,7 @@ namespace {
 constexpr const char* kPlayerConfig = "data\\player.cfg";
 constexpr const char* kDefaultConfig = "data\\default.cfg";
 constexpr const char* kSaveDir = "SaveGame";
+constexpr int kNumberedSaves = 99; // "Tavrel_2.sav" .. "Tavrel_99.sav"
 
 enum { REQ_OK = 1, REQ_OKCANCEL = 2, REQ_WINNER = 3 };
 
@@ -216,7 +217,52 @@ void MAINMAP::StateGame() {
     SaveConfirmation();
 }
 
+void MAINMAP::BeginSave() {
+    // The name comes from the figures, so two games can share it. A file that holds this game
+    // (an earlier save of it), or none at all, is simply written. One that holds another game is
+    // not replaced unasked: this game may have been saved under a numbered name before, and
+    // otherwise the first free numbered name is offered.
+    const std::string name = data_->save_name;
+    if (map_->SavedGameAt(data_->save_dir, name.c_str()) == SAVED_GAME::OTHER) {
+        std::string free;
+        for (int n = 2; n <= kNumberedSaves; ++n) {
+            const std::string numbered = flow::NumberedSaveName(name, n);
+            const SAVED_GAME there = map_->SavedGameAt(data_->save_dir, numbered.c_str());
+            if (there == SAVED_GAME::THIS_GAME) {
+                std::snprintf(data_->save_name, sizeof data_->save_name, "%s", numbered.c_str());
+                data_->save_requested = 1;
+                savePending_ = true;
+                return;
+            }
+            if (there == SAVED_GAME::NONE && free.empty()) free = numbered;
+        }
+        // (with every numbered name taken, both answers replace the file of that name)
+        freeSaveName_ = free.empty() ? name : free;
+        const std::string line1 = flow::FillIn(MENU_Text(160), name.c_str());
+        const std::string line2 = flow::FillIn(MENU_Text(161), freeSaveName_.c_str());
+        message_ = OpenRequester(REQ_OKCANCEL, line1.c_str(), line2.c_str(), MENU_Text(162), MENU_Text(163));
+        overwriteOpen_ = true;
+        data_->paused = 1;
+        return;
+    }
+    data_->save_requested = 1;
+    savePending_ = true;
+}
+
 void MAINMAP::SaveConfirmation() {
+    if (overwriteOpen_) {
+        const int16_t answer = RequesterResult(message_);
+        if (answer == 0) return;
+        CloseRequester(message_);
+        overwriteOpen_ = false;
+        data_->paused = 0;
+        // first button: under the free name; second: over the other game, as asked
+        if (answer == 1)
+            std::snprintf(data_->save_name, sizeof data_->save_name, "%s", freeSaveName_.c_str());
+        data_->save_requested = 1;
+        savePending_ = true;
+        return;
+    }
     if (saveMessageOpen_) {
         if (RequesterResult(message_) != 0) {
             CloseRequester(message_);
@@ -232,9 +278,12 @@ void MAINMAP::SaveConfirmation() {
         saveMessageOpen_ = true;
         data_->paused = 1;
     } else {
-        // A failed save tells the player; the game goes on unchanged.
-        message_ = OpenRequester(REQ_OK, MENU_Text(88)[0] ? MENU_Text(88) : "The game could not be saved.",
-                                 data_->save_name, MENU_Text(59), nullptr);
+        // A failed save tells the player what went wrong; the game goes on unchanged, and the
+        // file that was there before is as it was.
+        const std::string line1 = flow::FillIn(MENU_Text(164), data_->save_name);
+        message_ =
+            OpenRequester(REQ_OK, line1.c_str(), MENU_Text(flow::SaveFailureText(map_->LastSaveError())),
+                          MENU_Text(59), nullptr);
         saveMessageOpen_ = true;
         data_->paused = 1;
     }
@@ -321,10 +370,7 @@ void MAINMAP::StateIngameMenu() {
         ShowButtonBar(true);
         state_ = flow::STATE_GAME;
     } else if (result == 2) {
-        if (flow::ChooseSaveName(*map_, data_->save_name, sizeof data_->save_name)) {
-            data_->save_requested = 1;
-            savePending_ = true;
-        }
+        if (flow::ChooseSaveName(*map_, data_->save_name, sizeof data_->save_name)) BeginSave();
         ShowButtonBar(true);
         state_ = flow::STATE_GAME;
     } else if (result == 3) {

@@ -40,6 +40,7 @@ constexpr const char* kNarration = "data\\snd\\tutorial.bcf";
 constexpr int16_t kIngameClick = 100;
 constexpr int16_t kCeremonyClick = 101;
 constexpr uint32_t kBlinkOn = 250, kBlinkOff = 250;
+constexpr int kFigureSlack = 3; // pixels around the figure's picture that still count as on it
 } // namespace
 
 ScreenHost::ScreenHost(MAINMAP* screen) : screen_(screen) {}
@@ -60,6 +61,7 @@ void ScreenHost::CreatePuzzles() {
     riddles_->Init();
     tutorial_ = std::make_unique<TUTORIAL>();
     tutorial_->Build();
+    tutorial_->SetFigureTest([this](int x, int y) { return PointerOnCurrentFigure(x, y); });
 }
 
 bool ScreenHost::TutorialRuns() const {
@@ -265,11 +267,15 @@ void ScreenHost::PlayMusic(int track) {
 
 bool ScreenHost::PointerOnCurrentFigure(int x, int y) const {
     GAMEMAP& map = *screen_->map_;
-    if (map.Iso() == nullptr) return false;
-    const int p = map.GetCurrentPlayer();
-    if (p < 0) return false;
-    const int picked = map.Iso()->PickFieldIndex(x, y);
-    return picked >= 0 && picked == map.GetPlayerField(p);
+    if (map.Sprites() == nullptr || map.GetCurrentPlayer() < 0) return false;
+    // The figure as the player saw it: its picture as last drawn (while it blinks, where it was
+    // last seen), which stands up over the fields behind its own. A few pixels of slack let a
+    // click on a thin staff or an arm count.
+    const corv::SPRITEBASE* s =
+        map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + map.GetCurrentPlayerId());
+    if (s == nullptr) return false;
+    const auto* drawn = dynamic_cast<const corv::FrameAnimation*>(s->Data().anim.get());
+    return drawn != nullptr && drawn->Covers(x, y, kFigureSlack);
 }
 
 bool ScreenHost::CurrentFigurePresentAndStill() const {

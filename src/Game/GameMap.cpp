@@ -6,10 +6,13 @@
 #include <cstring>
 #include <new>
 
+#include "Base/BlIO.h"
+#include "Base/BlMem.h"
 #include "Base/LogSys.h"
 #include "Base/Timer.h"
 #include "Font/Text/TextLib.h"
 #include "Board/PlayerConfig.h"
+#include "Res/FileLoad.h"
 #include "Res/TextInfoLoader.h"
 
 GAME_DATA* gameData = nullptr;
@@ -677,12 +680,25 @@ bool GAMEMAP::SaveGame(GAME_DATA& gd) {
     turn.zoomCounter = gd.zoom_toggles;
     char path[600];
     JoinPath(path, sizeof path, gd.save_dir, gd.save_name);
-    lastSaveOk_ = Save(path);
+    lastSaveOk_ = SaveReporting(path, &lastSaveError_);
     if (lastSaveOk_)
         LogInfo("GAMEMAP::Saved game %s", gd.save_name);
     else
         LogError("GAMEMAP::Can't save game %s", gd.save_name);
     return lastSaveOk_;
+}
+
+SAVED_GAME GAMEMAP::SavedGameAt(const char* dir, const char* name) const {
+    char path[600];
+    JoinPath(path, sizeof path, dir, name);
+    if (ExistFile(path) == 0) return SAVED_GAME::NONE;
+    int32_t size = 0;
+    auto* data = static_cast<uint8_t*>(FILE_Load(path, nullptr, &size));
+    if (data == nullptr) return SAVED_GAME::OTHER; // there, but not readable as this game
+    BASEMAP saved(width, height);
+    const bool read = saved.LoadSavedGame(data, static_cast<size_t>(size)) == LOAD_RESULT::COMPLETE;
+    CORV_FREEMEM(data);
+    return read && IsSameDeal(saved) ? SAVED_GAME::THIS_GAME : SAVED_GAME::OTHER;
 }
 
 bool GAMEMAP::LoadGame(GAME_DATA& gd, bool fullPath, bool withBackup) {

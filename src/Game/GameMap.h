@@ -39,6 +39,13 @@ constexpr int GOAL_BAR_OFFSET = 91;
 constexpr uint32_t GOAL_BAR_DURATION = 500;
 constexpr uint32_t TURN_TIME_LIMIT = 100000;
 
+// A saved game on disk as seen from the game on the board.
+enum class SAVED_GAME {
+    NONE,      // no such file
+    THIS_GAME, // the same deal (an earlier state of this game)
+    OTHER,     // another game, or a file that does not read as a saved game
+};
+
 // What the driver counts for a harness (self-play, tests); not part of a saved game.
 struct TURN_DRIVER_STATS {
     uint32_t nullMoves = 0;            // the search gave no result
@@ -109,6 +116,11 @@ public:
     bool SaveGame(GAME_DATA& gd);
     bool LoadGame(GAME_DATA& gd, bool fullPath, bool withBackup);
     bool LastSaveOk() const { return lastSaveOk_; }
+    // The system's error number of the last failed SaveGame (ENOSPC, EACCES, ...), 0 after a
+    // successful one.
+    int LastSaveError() const { return lastSaveError_; }
+    // What the file name in dir holds compared with the game on this board.
+    SAVED_GAME SavedGameAt(const char* dir, const char* name) const;
 
     // ---- per frame ----
     // The turn driver: one frame with the shared record (TurnDriver.cpp).
@@ -178,6 +190,7 @@ private:
     void StateShift(GAME_DATA& gd);
     void ShiftHuman(GAME_DATA& gd);
     void ShiftComputer(GAME_DATA& gd);
+    void PushForTimedOutPlayer();
     void CheckComputerPath(GAME_DATA& gd);
     void EnterMovePhase();
     void StateMove(GAME_DATA& gd);
@@ -217,6 +230,7 @@ private:
     bool timePaused_ = false;
     bool movedSinceWand_ = true;
     bool lastSaveOk_ = false;
+    int lastSaveError_ = 0;
     bool searchRunning_ = false;
     int chases_ = 0;
     int lastTurnPoints_ = 0;

@@ -327,6 +327,10 @@ void GAMEMAP::EnterMovePhase() {
 }
 
 void GAMEMAP::ShiftHuman(GAME_DATA& gd) {
+    if (movingData[currentPlayer].turnTime >= TURN_TIME_LIMIT) {
+        PushForTimedOutPlayer();
+        return;
+    }
     const int field = FieldUnderPointer(gd);
     const bool overStack = field >= 0 && field == GetStackField();
     if (gd.left_double) {
@@ -355,6 +359,23 @@ void GAMEMAP::ShiftHuman(GAME_DATA& gd) {
             NextStackSlot();
         else
             PrevStackSlot();
+    }
+}
+
+// A person's time ran out before the tile went in. The turn must still end, and a turn without a
+// push is no turn of this game, so the tile goes in where it waits, turned as the player left it;
+// while it waits at the place it may not be pushed back from, it moves on to the next place first.
+// The move phase then ends the turn at once (its time is over). The player's input is not taken
+// meanwhile.
+void GAMEMAP::PushForTimedOutPlayer() {
+    if (IsAnimationRunning()) return;
+    if (GetStackSlot() == blockedSlot) {
+        NextStackSlot();
+        return;
+    }
+    if (PushStackTile()) {
+        turn.state = TURN_MOVE;
+        EnterMovePhase();
     }
 }
 

@@ -279,7 +279,8 @@ bool TUTORIAL::FilterInput(const IOEVE& e, const GAMEMAP& map, GAME_DATA& gd) {
     bool pass = false;
     for (TUTORIAL_ACTION& a : steps_[static_cast<size_t>(current_)].actions) {
         if (a.done) continue;
-        const bool inside = pointer && a.area.Contains(e.x, e.y);
+        const bool inside =
+            pointer && (a.area.Contains(e.x, e.y) || (a.onFigure && figureTest_ && figureTest_(e.x, e.y)));
         if (a.waitClick && press && inside && !map.IsAnimationRunning()) {
             a.waitClick = 0;
             a.waitRelease = 1;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Game/GameData.h"
@@ -52,6 +53,7 @@ struct TUTORIAL_ACTION {
     uint8_t waitRelease = 0;
     uint8_t waitDouble = 0;
     TUTORIAL_AREA area;
+    uint8_t onFigure = 0; // a click on the current player's figure as drawn counts as in the area
     uint8_t passLeft = 0, passRight = 0, passArrows = 0;
     int16_t cursorX = 0, cursorY = 0;
     uint8_t pressContinue = 0;
@@ -87,6 +89,9 @@ public:
     // Whether the event may reach the game (call while active, after the GUI had it). Pointer
     // events that are swallowed still update the pointer position in the game record.
     bool FilterInput(const IOEVE& event, const GAMEMAP& map, GAME_DATA& gd);
+    // How the screen tells whether a point lies on the current player's figure as it is drawn
+    // (its picture stands up over the fields behind its own); without it only the areas count.
+    void SetFigureTest(std::function<bool(int x, int y)> test) { figureTest_ = std::move(test); }
     void Suspend(TUTORIAL_HOST& host);
     void Resume(TUTORIAL_HOST& host);
     void Quit(TUTORIAL_HOST& host);
@@ -125,6 +130,7 @@ private:
     int current_ = -1;
     bool quitOpen_ = false;
     bool loadFailed_ = false;
+    std::function<bool(int x, int y)> figureTest_;
 };
 
 // The screen's insert arrow (0..11) of an insert field, -1 for any other field: fields 2, 4, 6,

@@ -210,7 +210,13 @@ void TUTORIAL::Build() {
     step({Say(28), WaitDouble(kArrow4[0], kArrow4[1], kArrow4[2], kArrow4[3], false)});
     step({Say(29)});
     step({Say(30)});
-    step({Say(31), WaitClick(kTavrelField[0], kTavrelField[1], kTavrelField[2], kTavrelField[3], false)});
+    {
+        // a click on Tavrel himself, wherever on his picture, or on his field
+        TUTORIAL_ACTION click =
+            WaitClick(kTavrelField[0], kTavrelField[1], kTavrelField[2], kTavrelField[3], false);
+        click.onFigure = 1;
+        step({Say(31), click});
+    }
     step({Say(32), Zoom(true)}); // 35
     step({Say(33)});
     step({Say(34)});

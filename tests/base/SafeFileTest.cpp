@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +68,43 @@ TEST_F(SafeFileTest, RefusesAMissingPathOrDirectory) {
     LogCapture log;
     EXPECT_FALSE(WriteFileSafely("Test", (dir_ + "/no/such/dir/f").c_str(), "x", 1));
     EXPECT_TRUE(log.Contains("cannot create"));
+}
+
+TEST_F(SafeFileTest, AFailureTellsTheSystemsReason) {
+    namespace fs = std::filesystem;
+    // a full disk: the temporary file is the full device
+    const bool full = fs::exists("/dev/full");
+    if (full) fs::create_symlink("/dev/full", path_ + ".tmp");
+    fs::create_directory(dir_ + "/plain");
+    std::ofstream(dir_ + "/file") << "x";
+    const struct {
+        const char* what;
+        std::string path;
+        const char* failPoint;
+        int error;
+    } cases[] = {
+        {"a directory that is not there", dir_ + "/no/such/dir/f", nullptr, ENOENT},
+        {"a directory that is a file", dir_ + "/file/f", nullptr, ENOTDIR},
+        {"a write that fails", dir_ + "/plain/f", "file.write", EIO},
+        {"a full disk", path_, nullptr, ENOSPC},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.error == ENOSPC && !full) continue;
+        plat::ClearFailPoints();
+        if (c.failPoint) plat::SetFailPoint(c.failPoint);
+        LogCapture log;
+        int error = -1;
+        EXPECT_FALSE(WriteFileSafely("Test", c.path.c_str(), "data", 4, &error));
+        EXPECT_EQ(error, c.error);
+        plat::ClearFailPoints();
+    }
+    EXPECT_EQ(Content(), "old content");
+    int error = -1;
+    EXPECT_TRUE(WriteFileSafely("Test", path_.c_str(), "new", 3, &error));
+    EXPECT_EQ(error, 0);
+    EXPECT_FALSE(WriteFileSafely("Test", nullptr, "x", 1, &error));
+    EXPECT_EQ(error, EINVAL);
 }
 
 } // namespace

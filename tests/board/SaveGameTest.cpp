@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -473,6 +474,55 @@ TEST_F(SaveGame, SaveNeverLosesThePreviousFile) {
     EXPECT_EQ(onDisk, first);
     EXPECT_FALSE(game.Save(dir.File("missing/dir/x.sav").c_str()));
     EXPECT_TRUE(log.Contains("BASEMAP::Save"));
+}
+
+TEST_F(SaveGame, AGameStaysTheSameDealFromItsSavesAndAnyOtherDealIsAnother) {
+    // the game read back from its file, and played on from there
+    const std::string path = dir.File("game.sav");
+    ASSERT_TRUE(game.Save(path.c_str()));
+    BASEMAP back(9, 9);
+    ASSERT_TRUE(back.Load(path.c_str()));
+    EXPECT_TRUE(back.IsSameDeal(game));
+    back.CollectGoal(1);
+    back.AddPoints(2, 500);
+    back.AdvanceTurn();
+    EXPECT_TRUE(back.IsSameDeal(game)) << "a game in progress";
+    // whatever makes another game
+    struct Case {
+        const char* what;
+        void (*change)(BASEMAP&);
+    };
+    const Case cases[] = {
+        {"another player's name",
+         [](BASEMAP& b) { std::snprintf(b.players[0].name, PLAYER_NAME_SIZE, "Zed"); }},
+        {"another figure", [](BASEMAP& b) { b.players[1].id = 3; }},
+        {"a computer for a person", [](BASEMAP& b) { b.players[2].isAI = !b.players[2].isAI; }},
+        {"other goals", [](BASEMAP& b) { std::swap(b.players[0].goals[1], b.players[0].goals[2]); }},
+        {"a player fewer", [](BASEMAP& b) { b.SetActivePlayerCount(2); }},
+    };
+    for (const Case& c : cases) {
+        BASEMAP other(9, 9);
+        ASSERT_TRUE(other.Load(path.c_str()));
+        c.change(other);
+        EXPECT_FALSE(other.IsSameDeal(game)) << c.what;
+        EXPECT_FALSE(game.IsSameDeal(other)) << c.what;
+    }
+    GameClock().Reseed(99);
+    BASEMAP dealt(9, 9);
+    ASSERT_TRUE(boarddeal::Deal(dealt, 1, 3, true));
+    EXPECT_FALSE(dealt.IsSameDeal(game)) << "a new deal of the same players";
+}
+
+TEST_F(SaveGame, AFailedSaveTellsWhy) {
+    int error = -1;
+    EXPECT_FALSE(game.SaveReporting(dir.File("missing/dir/x.sav").c_str(), &error));
+    EXPECT_EQ(error, ENOENT);
+    plat::SetFailPoint("file.write");
+    EXPECT_FALSE(game.SaveReporting(dir.File("w.sav").c_str(), &error));
+    plat::ClearFailPoints();
+    EXPECT_EQ(error, EIO);
+    EXPECT_TRUE(game.SaveReporting(dir.File("w.sav").c_str(), &error));
+    EXPECT_EQ(error, 0);
 }
 
 TEST_F(SaveGame, KilledWhileSavingLeavesAFileThatLoads) {

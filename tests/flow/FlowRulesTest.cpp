@@ -1,5 +1,6 @@
 // The game screen's decisions that depend only on numbers: bearings and the board side they fall
-// on, the insert arrows, the save name, the Escape ladder and the zoom switch.
+// on, the insert arrows, the save name and its numbered variants, the words of a failed save,
+// the Escape ladder, the zoom switch and the hint of a person's turn.
 #include "Flow/FlowRules.h"
 
 #include "Board/Basemap.h"
@@ -7,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace flow;
 
@@ -207,4 +210,57 @@ TEST(FlowRules, TheCloseUpScrollsStraightTowardsTheFigure) {
     ScrollToward(u, v, 0, 0, 50, false);
     EXPECT_EQ(u, 5);
     EXPECT_EQ(v, 5);
+}
+
+TEST(FlowRules, NumberedSaveNamesFilledTextsAndTheWordsOfAFailedSave) {
+    EXPECT_EQ(NumberedSaveName("Tavrel.sav", 2), "Tavrel_2.sav");
+    EXPECT_EQ(NumberedSaveName("Sulva_ai.sav", 17), "Sulva_ai_17.sav");
+    EXPECT_EQ(NumberedSaveName("plain", 3), "plain_3");
+    EXPECT_EQ(FillIn("%s holds another game.", "Tavrel.sav"), "Tavrel.sav holds another game.");
+    EXPECT_EQ(FillIn("Save as %s? (%d%%)", "x"), "Save as x? (%d%%)"); // only the name, never a format
+    EXPECT_EQ(FillIn("Damaged text", "Anna"), "Damaged text Anna");    // the name is still shown
+    EXPECT_EQ(FillIn(nullptr, "Anna"), "Anna");
+    struct Case {
+        int error, text;
+    };
+    const Case cases[] = {{ENOSPC, 165}, {EDQUOT, 165}, {EFBIG, 165},   {EACCES, 166}, {EPERM, 166},
+                          {EROFS, 166},  {ENOENT, 167}, {ENOTDIR, 167}, {EIO, 168},    {ENOMEM, 168}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SaveFailureText(c.error), c.text) << c.error;
+}
+
+TEST(FlowRules, TheTurnHintOnlyForAPersonWaitingForTheCardOrAfterAShortWalk) {
+    using H = TURN_HINT;
+    TURN_HINT_CONTEXT card;
+    card.inGame = card.personOnTurn = true;
+    card.turnState = TURN_START;
+    TURN_HINT_CONTEXT walked = card;
+    walked.turnState = TURN_MOVE;
+    walked.walkedFields = 3;
+    struct Case {
+        const char* what;
+        TURN_HINT_CONTEXT c;
+        H hint;
+    };
+    std::vector<Case> cases = {{"waits for the card", card, H::OPEN_GOAL_CARD},
+                               {"a walk ended short of the goal", walked, H::END_MOVE}};
+    auto with = [&](const char* what, TURN_HINT_CONTEXT c, H hint, auto change) {
+        change(c);
+        cases.push_back({what, c, hint});
+    };
+    with("a computer's turn", card, H::NONE, [](auto& c) { c.personOnTurn = false; });
+    with("the tutorial", card, H::NONE, [](auto& c) { c.tutorialRuns = true; });
+    with("a requester over the game", card, H::NONE, [](auto& c) { c.inGame = false; });
+    with("the score panel open", card, H::NONE, [](auto& c) { c.scorePanelOpen = true; });
+    with("the card already open", card, H::NONE, [](auto& c) { c.goalBoxOpen = true; });
+    with("between turns", card, H::NONE, [](auto& c) { c.turnState = TURN_BETWEEN; });
+    with("the shift phase", card, H::NONE, [](auto& c) { c.turnState = TURN_SHIFT; });
+    with("a computer's walk", walked, H::NONE, [](auto& c) { c.personOnTurn = false; });
+    with("no walk yet", walked, H::NONE, [](auto& c) { c.walkedFields = 0; });
+    with("still walking", walked, H::NONE, [](auto& c) { c.movingState = 1; });
+    with("the figure still moves", walked, H::NONE, [](auto& c) { c.moving = true; });
+    with("the move is over", walked, H::NONE, [](auto& c) { c.turnOver = true; });
+    with("the tutorial's walk", walked, H::NONE, [](auto& c) { c.tutorialRuns = true; });
+    for (const Case& c : cases)
+        EXPECT_EQ(TurnHint(c.c), c.hint) << c.what;
 }

@@ -2,13 +2,22 @@
 // start: what keys, clicks and the window's control flags do on the board.
 #include "ScreenHarness.h"
 
+#include "Ai/Graph.h"
+#include "Gfx/Osgfx.h"
 #include "Input/KeyTables.h"
+#include "Drawn/GfxSpriteLib.h"
+#include "Platform/Base/PlatBase.h"
+#include "Platform/Media/PlatWindow.h"
+#include "Puzzle/Tutorial.h"
+#include "SelfPlay/TutorialAutoplay.h"
+#include "Sound/QuiSnd.h"
 #include "app/AppTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace screenharness;
 
@@ -233,6 +242,200 @@ TEST_F(GameScreen, AnInactiveWindowPausesTheGameAndItsTurnTimeAndARedrawResumesI
         Sleep(300);
         Pass(screen, control);
         EXPECT_GT(map.movingData[p].turnTime - before, 250u);
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+namespace {
+
+// The hint plate's rectangle of the composed frame.
+std::vector<uint32_t> PlateArea(OSGFX* frame) {
+    std::vector<uint32_t> out;
+    if (frame == nullptr || frame->Lock() != 0) return out;
+    for (int y = 65; y < 107; ++y)
+        for (int x = 12; x < 234; ++x)
+            out.push_back(frame->GetPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+    frame->Unlock();
+    return out;
+}
+int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size() || a.empty()) return -1;
+    int n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
+} // namespace
+
+TEST_F(GameScreen, APersonsTurnShowsWhatItWaitsForAndATimedOutTurnPassesToTheNextPlayer) {
+    const int rc = screenharness::Run([](MAINMAP& screen, GAME_DATA& data, GLOBAL_CONTROL_BASE& control) {
+        Pass(screen, control);
+        Pass(screen, control);
+        Click(kMenuPlayX, kMenuPlayY);
+        ASSERT_TRUE(PassUntil(
+            screen, control, [&] { return screen.State() == flow::STATE_GAME; }, 10000));
+        GAMEMAP& map = *screen.Map();
+        ASSERT_TRUE(PassUntil(screen, control, [&] { return map.turn.state == TURN_START; }));
+        const int p = map.GetCurrentPlayer();
+        // the turn waits for the card: the line says so
+        MoveTo(400, 300);
+        Pass(screen, control);
+        EXPECT_EQ(screen.TurnHint(), flow::TURN_HINT::OPEN_GOAL_CARD);
+        // a computer on turn gets none
+        map.players[p].isAI = 1;
+        EXPECT_EQ(screen.TurnHint(), flow::TURN_HINT::NONE);
+        map.players[p].isAI = 0;
+
+        // the card pressed: the line goes
+        MoveTo(740, 70);
+        Send(IOEVE_MOUSE | IOEVE_POSITION, IOMSG_LBUTTONDOWN);
+        Pass(screen, control);
+        Send(IOEVE_MOUSE | IOEVE_POSITION, IOMSG_LBUTTONUP);
+        ASSERT_TRUE(PassUntil(
+            screen, control, [&] { return map.turn.state == TURN_SHIFT; }, 5000));
+        EXPECT_EQ(screen.TurnHint(), flow::TURN_HINT::NONE);
+        KeyUp(KEY_RETURN);
+        ASSERT_TRUE(PassUntil(
+            screen, control, [&] { return map.turn.state == TURN_MOVE && !map.IsAnimationRunning(); }, 5000));
+
+        // a walk to a field that is not the goal: afterwards Return ends the move
+        const int own = map.GetUniqueId(map.GetPlayerField(p));
+        GRAPH g;
+        ASSERT_TRUE(g.InitFromBoard(map));
+        int target = -1;
+        for (int f = 0; f < BOARD_FIELDS && target < 0; ++f) {
+            const int id = map.GetUniqueId(f);
+            if (id >= 0 && id != own && f != map.GetCurrentGoalField(p) && g.IsReachable(own, id) &&
+                g.FindPaths(own, id) > 0 && g.GetShortestPathLength() == 2)
+                target = f;
+        }
+        if (target < 0) GTEST_SKIP() << "the figure has no neighbour to walk to on this deal";
+        int x = 0, y = 0;
+        map.FieldToScreen(target, x, y);
+        Click(x, y);
+        ASSERT_TRUE(PassUntil(
+            screen, control, [&] { return map.movingData[p].movingState == 1; }, 5000));
+        EXPECT_EQ(screen.TurnHint(), flow::TURN_HINT::NONE) << "while walking";
+        ASSERT_TRUE(PassUntil(
+            screen, control, [&] { return screen.TurnHint() == flow::TURN_HINT::END_MOVE; }, 10000));
+        MoveTo(400, 300);
+        Pass(screen, control);
+        const std::vector<uint32_t> shown = PlateArea(screen.Frame());
+        data.score_panel_open = 1; // the open panel takes the plate's place
+        EXPECT_EQ(screen.TurnHint(), flow::TURN_HINT::NONE);
+        data.score_panel_open = 0;
+
+        // The time runs out before the next person pushes: the tile goes in, the turn passes.
+        KeyUp(KEY_RETURN);
+        ASSERT_TRUE(PassUntil(
+            screen, control, [&] { return map.GetCurrentPlayer() != p; }, 15000));
+        EXPECT_EQ(screen.TurnHint(), flow::TURN_HINT::NONE) << "between turns";
+        const int q = map.GetCurrentPlayer();
+        ASSERT_TRUE(PassUntil(
+            screen, control, [&] { return map.turn.state == TURN_START; }, 10000));
+        Pass(screen, control);
+        EXPECT_EQ(screen.TurnHint(), flow::TURN_HINT::OPEN_GOAL_CARD);
+        MoveTo(740, 70);
+        Send(IOEVE_MOUSE | IOEVE_POSITION, IOMSG_LBUTTONDOWN);
+        Pass(screen, control);
+        Send(IOEVE_MOUSE | IOEVE_POSITION, IOMSG_LBUTTONUP);
+        ASSERT_TRUE(PassUntil(
+            screen, control, [&] { return map.turn.state == TURN_SHIFT; }, 5000));
+        MoveTo(400, 300);
+        map.movingData[q].turnTime = TURN_TIME_LIMIT; // as if the game clock had run on 100 s
+        ASSERT_TRUE(PassUntil(
+            screen, control, [&] { return map.turn.state == TURN_MOVE; }, 5000))
+            << "the tile was not pushed";
+        ASSERT_TRUE(PassUntil(
+            screen, control, [&] { return map.GetCurrentPlayer() != q; }, 15000))
+            << "the turn did not pass";
+        // between turns the plate is gone from the frame
+        Pass(screen, control);
+        EXPECT_GT(Differing(shown, PlateArea(screen.Frame())), 4000) << "the plate was not drawn";
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// The tutorial's "click on your own figure" step, on the board the script has reached there: a
+// press of 100 ms on Tavrel's hat, through the platform's mouse and the game's input poll as a
+// person's click goes, ends the step's wait and the close-up follows.
+TEST_F(GameScreen, TheTutorialsFigureStepTakesAShortClickOnTheFiguresPicture) {
+    constexpr int kFigureStep = 34;
+    // the board at that step, from the script played headless
+    const std::string position = (dir_->Path() / "step34.sav").string();
+    {
+        TUTORIAL_AUTOPLAY play;
+        play.positionDir = apptest::DataRoot() + "/data/tutorial";
+        ASSERT_TRUE(play.Begin(5));
+        ASSERT_TRUE(play.RunTo(kFigureStep));
+        ASSERT_TRUE(play.Map().Save(position.c_str()));
+    }
+    plat::SetManualClock(false);
+    const int rc = screenharness::Run([&](MAINMAP& screen, GAME_DATA& data, GLOBAL_CONTROL_BASE& control) {
+        auto pass = [&] { // a pass of the screen's own loop, input poll and sound included
+            GameClock().Update();
+            screen.PollInput();
+            control.PrgframeDispatchEvents();
+            if (control.gsnd != nullptr) control.gsnd->Update();
+            screen.Update();
+            screen.Draw();
+        };
+        auto passFor = [&](int ms) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            while (std::chrono::steady_clock::now() < end) {
+                pass();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        };
+        Pass(screen, control);
+        Pass(screen, control);
+        Click(538, 367); // "Tutorial"
+        ASSERT_TRUE(PassUntil(
+            screen, control, [&] { return screen.State() == flow::STATE_GAME && screen.Tutorial().Active(); },
+            10000));
+        // straight to the step, on its board
+        TUTORIAL& tutorial = screen.Tutorial();
+        for (int i = 0; i < kFigureStep; ++i)
+            for (TUTORIAL_ACTION& a : tutorial.MutableStep(i).actions)
+                a.done = 1;
+        GAMEMAP& map = *screen.Map();
+        std::snprintf(data.save_name, sizeof data.save_name, "%s", position.c_str());
+        ASSERT_TRUE(map.LoadGame(data, true, false));
+        ASSERT_TRUE(PassUntil(screen, control, [&] { return tutorial.CurrentStep() == kFigureStep; }));
+        ASSERT_EQ(map.turn.state, TURN_MOVE);
+        ASSERT_EQ(map.players[map.GetCurrentPlayer()].id, 3) << "Tavrel's turn";
+        ASSERT_EQ(map.Iso()->GetZoom(), 0);
+        passFor(300);
+
+        // the top of the figure's picture: above its field, outside the step's field area
+        const corv::SPRITEBASE* s = map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + 3);
+        ASSERT_NE(s, nullptr);
+        const auto* drawn = dynamic_cast<const corv::FrameAnimation*>(s->Data().anim.get());
+        int rx = 0, ry = 0, rw = 0, rh = 0;
+        ASSERT_TRUE(drawn != nullptr && drawn->DrawnRect(rx, ry, rw, rh));
+        int hx = -1, hy = -1;
+        for (int y = ry + rh / 5; y < ry + rh / 2 && hx < 0; ++y)
+            for (int x = rx; x < rx + rw && hx < 0; ++x)
+                if (drawn->Covers(x, y, 0)) hx = x + 2, hy = y + 2;
+        ASSERT_GE(hx, 0) << "no picture drawn";
+        const TUTORIAL_ACTION& wait = tutorial.Step(kFigureStep).actions[1];
+        ASSERT_TRUE(wait.waitClick);
+        ASSERT_FALSE(wait.area.Contains(hx, hy)) << "the point lies on the field, not above it";
+
+        MoveTo(hx, hy);
+        passFor(100);
+        plat::TestPushMouseButton(1, true, hx, hy);
+        passFor(100);
+        plat::TestPushMouseButton(1, false, hx, hy);
+        passFor(600);
+        EXPECT_EQ(wait.done, 1) << "the click on the figure was not taken";
+        // once the line has been said, the next step shows the close-up
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (tutorial.CurrentStep() <= kFigureStep && std::chrono::steady_clock::now() < end)
+            passFor(20);
+        EXPECT_GT(tutorial.CurrentStep(), kFigureStep);
+        EXPECT_EQ(map.Iso()->GetZoom(), 1);
     });
     EXPECT_EQ(rc, 0);
 }

@@ -546,6 +546,35 @@ TEST_F(GameMapTest, TimeLimitCutsTheWalkAtTheLimitAndCostsTheSecondsOnlyWhenOn) 
     }
 }
 
+TEST_F(GameMapTest, APersonWhoseTimeRunsOutBeforePushingHasTheTilePushedAndTheTurnPasses) {
+    ASSERT_TRUE(Deal(2, false));
+    map.SetTimePaused(false);
+    // The first turn has no blocked place; every later one starts with the tile at the place it
+    // was pushed out of, where it may not go back in.
+    for (bool startsBlocked : {false, true}) {
+        ToShiftPhase();
+        const int cp = map.GetCurrentPlayer();
+        map.players[cp].points = 500;
+        const int slot = map.GetStackSlot();
+        ASSERT_EQ(slot == map.GetBlockedSlot(), startsBlocked);
+        const int pushedAt = startsBlocked ? map.NextInsertSlot(slot) : slot;
+        const int tile = map.GetStackTileId();
+        const int32_t bounds = map.GetStackTile()->bounds;
+        Frame(TURN_TIME_LIMIT); // the game clock runs 100 s on; the player did nothing
+        ASSERT_TRUE(RunUntil(TURN_MOVE, 200)) << "the tile was not pushed";
+        // pushed in at that place, turned as it was: the tile pushed out waits opposite it
+        EXPECT_EQ(map.GetStackField(), InsertSlotOppositeField(pushedAt));
+        const MAP_FIELD* in = map.GetMapField(map.FindFieldOfId(tile));
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(in->bounds, bounds);
+        ASSERT_TRUE(RunUntil(TURN_BETWEEN, 1000)) << "the turn did not end";
+        EXPECT_NE(map.GetCurrentPlayer(), cp);
+        EXPECT_EQ(map.players[cp].points, 400) << "the 100 s cost their points";
+        ASSERT_TRUE(RunUntil(TURN_START, 1000));
+        EXPECT_EQ(map.movingData[map.GetCurrentPlayer()].turnTime, 0u);
+    }
+}
+
 TEST_F(GameMapTest, LoadingARiddleTakesItsTextsAndSwitchesTheTimeLimitOff) {
     ASSERT_TRUE(Deal(2, false));
     map.turn.riddle = 1;

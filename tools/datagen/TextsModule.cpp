@@ -92,6 +92,7 @@ struct Use {
 };
 
 constexpr int kButtonMargin = 12;
+constexpr int kHintLineWidth = 206; // the hint plate (226 wide) less its frame
 const Use kUses[] = {
     {1, 7, 6, 244 - 2 * kButtonMargin, 74, "main menu button 244 x 74"},
     {8, 8, 4, 108 - 8, 30, "set-up slot caption 108 x 30"},
@@ -116,6 +117,10 @@ const Use kUses[] = {
     {82, 82, 3, 480, 26, "winner requester line 480 x 26"},
     {87, 87, 3, 292, 26, "requester line 292 x 26"},
     {88, 91, 3, 292, 26, "requester line 292 x 26"},
+    {160, 161, 3, 292, 26, "requester line 292 x 26"},
+    {162, 163, 4, 143 - 2 * kButtonMargin, 45, "requester button 143 x 45"},
+    {164, 168, 3, 292, 26, "requester line 292 x 26"},
+    {169, 172, 3, kHintLineWidth, 16, "hint plate line"},
 };
 
 bool Check(const Context& ctx) {
@@ -183,6 +188,20 @@ bool Check(const Context& ctx) {
     }
     fits(4, riddle + " 50", {4, 4, 3, 200, 26, "score panel riddle number"});
     fits(16, text(generic, 16) + "?", {16, 16, 3, 292, 26, "tutorial quit question"});
+    // The texts that take a name, with the longest the game makes: a save name of a figure with
+    // "_ai" and a number, a player name of eight wide letters.
+    auto filled = [&](int n, const char* value) {
+        std::string line = text(generic, n);
+        const size_t at = line.find("%s");
+        if (at == std::string::npos)
+            fail("generic.txt: text " + std::to_string(n) + " has no %s for the name it shows");
+        else
+            line.replace(at, 2, value);
+        return line;
+    };
+    for (int n : {160, 161, 164})
+        fits(n, filled(n, "Tavrel_ai_99.sav"), {n, n, 3, 292, 26, "requester line with a save name"});
+    fits(169, filled(169, "WWWWWWWW"), {169, 169, 3, kHintLineWidth, 16, "hint plate line with a name"});
     return ok;
 }
 

@@ -335,6 +335,15 @@ std::vector<Frame> ScorePanelGroup() {
     for (int fig = 0; fig < 4; ++fig)
         out.push_back(Portrait(fig));
     out.push_back(Wand(0, false));
+    // 7: the hint plate of a person's turn, two lines of text (at y 7 and 24) under the panel
+    {
+        Canvas c(226, 46);
+        Plate(c, 0, 0, 226, 46, 5);
+        for (float x : {4.f, 222.f})
+            for (float y : {4.f, 42.f})
+                Rivet(c, x, y, 1.7f);
+        out.push_back(c.Resolve(0, 0, false));
+    }
     return out;
 }
 

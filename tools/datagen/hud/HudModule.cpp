@@ -1,9 +1,9 @@
 // Module "hud": the game screen's interface pictures: the time display (SPFX04/05/06/08.BCF), the
 // insert arrows (SPFX09.BCF: four push directions, then the twelve riddle arrows by insert
 // slot), the animated wand (mw_ani.bcf), the ceremony (ceremony.bcf, 179 entries), the score
-// panel group (sprite 100: closed and open panel, portraits of figures 0..3, the still wand), the
-// goal display group (sprite 101: goal frame, card backs of figures 0..3, the computer player's
-// sign) and quindar.gro.
+// panel group (sprite 100: closed and open panel, portraits of figures 0..3, the still wand, the
+// hint plate of a person's turn), the goal display group (sprite 101: goal frame, card backs of
+// figures 0..3, the computer player's sign) and quindar.gro.
 #include "HudArt.h"
 #include "Gro.h"
 #include "HudData.h"
@@ -54,8 +54,9 @@ bool Check(const Context& ctx) {
                              std::string(s.path).find("ceremony") != std::string::npos
                                  ? ceremony
                                  : std::vector<std::pair<int, int>>{});
-    ok &= CheckSpriteGroup(ctx, "hud", kScorePanel, 100, 7,
-                           {{160, 40}, {160, 170}, {26, 30}, {26, 30}, {26, 30}, {26, 30}, {30, 30}});
+    ok &= CheckSpriteGroup(
+        ctx, "hud", kScorePanel, 100, 8,
+        {{160, 40}, {160, 170}, {26, 30}, {26, 30}, {26, 30}, {26, 30}, {30, 30}, {226, 46}});
     ok &= CheckSpriteGroup(ctx, "hud", kGoalDisplay, 101, 6,
                            {{91, 100}, {91, 100}, {91, 100}, {91, 100}, {91, 100}});
     ok &= CheckGro(ctx, "hud", kQuindar, 320, 240);

@@ -1,5 +1,5 @@
 // The tutorial's positions (data\tutorial\tut_undo.sav, tut_25.sav), recorded by playing the
-// script on the game map with the scripted player (Puzzle/TutorialAutoplay), so they fit the
+// script on the game map with the scripted player (SelfPlay/TutorialAutoplay), so they fit the
 // script by construction:
 //  - tut_undo.sav is the board when Sulva has opened her goal box in step 40 (the shift phase,
 //    before the spare tile moves): step 43 takes her push of step 42 back by loading it.
