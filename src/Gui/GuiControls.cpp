@@ -555,7 +555,9 @@ void GUI_LIST::Draw(int16_t px, int16_t py) {
 bool GUI_LIST::HandleEvent(GUI_EVENT* e) {
     const int16_t lh = LineHeight();
     auto under = [&]() {
-        return static_cast<int16_t>(std::clamp<int>(ScrollPosition() + (e->y - absY) / lh, 0, Count() - 1));
+        // the empty strip below the last whole row belongs to that row
+        const int row = std::min<int>((e->y - absY) / lh, std::max(0, height / lh - 1));
+        return static_cast<int16_t>(std::clamp<int>(ScrollPosition() + row, 0, Count() - 1));
     };
     switch (e->type) {
     case GUI_EV_RESIZED:

@@ -132,6 +132,9 @@ bool COR_MENU_OPTIONS::Build() {
         auto* st = static_cast<GUI_STYLE_PRIMITIVE*>(base->Duplicate());
         st->SetTextColours(1, 1, 1, 100, 100, 100, 100, 100, 100);
         st->SetFieldBackground(0, 0, 0);
+        // The open list marks its entry with the lighter parchment of picture 5; the text stays
+        // dark on it, as on a hovered button.
+        st->SetSelectionColours(226, 206, 54, 1, 1, 1);
         box->SetStyle(st);
         box->SetAutoFit(true);
         box->SetCentred(true);
