@@ -16,6 +16,7 @@
 #include "Puzzle/Riddles.h"
 #include "Puzzle/Tutorial.h"
 #include "Screen/HighscoreTable.h"
+#include "Sound/CdAudio.h"
 
 #include <cstdio>
 #include <cstring>
@@ -159,7 +160,7 @@ void MAINMAP::StateMainMenu() {
         state_ = flow::STATE_HIGHSCORE;
         break;
     case 6:
-        RestartMusic(3);
+        RestartMusic(CD_TRACK_TUTORIAL);
         musicDue_ = static_cast<uint32_t>(GameClock().Now()) + 72000;
         if (map_->Iso() != nullptr) map_->Iso()->SetZoom(0);
         data_->time_stamp = 0;
