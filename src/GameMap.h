@@ -109,6 +109,9 @@ public:
     bool SaveGame(GAME_DATA& gd);
     bool LoadGame(GAME_DATA& gd, bool fullPath, bool withBackup);
     bool LastSaveOk() const { return lastSaveOk_; }
+    // The saves between turns ("autosave.sav") made so far, and whether the last was written.
+    uint32_t AutosaveCount() const { return autosaves_; }
+    bool LastAutosaveOk() const { return lastAutosaveOk_; }
 
     // ---- per frame ----
     // The turn driver: one frame with the shared record (TurnDriver.cpp).
@@ -217,6 +220,8 @@ private:
     bool timePaused_ = false;
     bool movedSinceWand_ = true;
     bool lastSaveOk_ = false;
+    uint32_t autosaves_ = 0;
+    bool lastAutosaveOk_ = true;
     bool searchRunning_ = false;
     int chases_ = 0;
     int lastTurnPoints_ = 0;

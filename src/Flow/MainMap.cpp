@@ -84,6 +84,7 @@ MAINMAP::~MAINMAP() {
     ReleaseGraphics();
     CloseRequester(message_);
     CloseRequester(winner_);
+    CloseRequester(notice_);
     mainMenu_.reset();
     options_.reset();
     ingame_.reset();
@@ -177,6 +178,7 @@ void MAINMAP::Update() {
     // board (the riddle list after a riddle, the menus, the requesters) it is hidden, so that it
     // cannot open the game menu over them.
     if (state_ != flow::STATE_GAME) ShowButtonBar(false);
+    FollowFileNotices();
     if (data_->paused) {
         data_->ClearInputFlags();
         if (data_->time_stamp != 0) data_->time_stamp = Now();
@@ -374,7 +376,7 @@ void MAINMAP::Escape() {
     c.tutorialRuns = TutorialRuns();
     c.computerThinks = ComputerThinks();
     c.paused = data_->paused != 0;
-    c.blockingMessageOpen = host_->IsOpen(REQ_RIDDLE_UNSOLVABLE) || message_ != nullptr;
+    c.blockingMessageOpen = host_->IsOpen(REQ_RIDDLE_UNSOLVABLE) || message_ != nullptr || notice_ != nullptr;
     c.riddleListOpen = riddleList_ != nullptr;
     c.loadListOpen = loadList_ != nullptr;
     c.highscoreListOpen = highscoreList_ != nullptr;

@@ -116,6 +116,7 @@ const Use kUses[] = {
     {82, 82, 3, 480, 26, "winner requester line 480 x 26"},
     {87, 87, 3, 292, 26, "requester line 292 x 26"},
     {88, 91, 3, 292, 26, "requester line 292 x 26"},
+    {160, 171, 3, 292, 26, "requester line 292 x 26"},
 };
 
 bool Check(const Context& ctx) {
