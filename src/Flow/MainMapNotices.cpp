@@ -47,7 +47,8 @@ void MAINMAP::FollowFileNotices() {
         return;
     int first = 0, second = 0;
     flow::NoticeTexts(notices_.Next(), &first, &second);
-    notice_ = OpenRequester(1, MENU_Text(first), MENU_Text(second), MENU_Text(41), nullptr);
+    notice_ = OpenRequester(1 /* the one-button message box */, MENU_Text(first), MENU_Text(second),
+                            MENU_Text(41), nullptr);
     if (inPlay) {
         data_->paused = 1;
         noticePaused_ = true;
