@@ -19,11 +19,53 @@ namespace {
 // How often the running program's exit code is asked for.
 constexpr uint32_t kPollMs = 500;
 
-const char* IniValue(INIFILE* ini, const char* section, const char* key) {
+const char* IniValue(const INIFILE* ini, const char* section, const char* key) {
     return ini != nullptr ? INIFILE_Get(ini, section, key) : nullptr;
 }
 
 } // namespace
+
+STARTER_ENTRY FindStarterEntry(const INIFILE* ini, const char* name) {
+    STARTER_ENTRY entry;
+    for (int id = 1; name != nullptr; ++id) {
+        char section[16];
+        snprintf(section, sizeof section, "%d", id);
+        const char* entryName = IniValue(ini, section, "name");
+        if (entryName == nullptr) {
+            LogInfo("No more ID's found, quit creating ...");
+            break;
+        }
+        LogInfo("Found ID : %d", id);
+        entry.entries = id;
+        if (strcasecmp(entryName, name) != 0) {
+            LogInfo("No Loading");
+            continue;
+        }
+        entry.id = id;
+        entry.path = IniValue(ini, section, "path");
+        entry.ifQuit = IniValue(ini, section, "IfQuit");
+        entry.ifOk = IniValue(ini, section, "IfOk");
+        break;
+    }
+    return entry;
+}
+
+const char* StarterDefaultPath(const INIFILE* ini) {
+    return IniValue(ini, "0", "path");
+}
+
+bool StarterNameFromCommandLine(const char* commandLine, std::string* name) {
+    name->clear();
+    for (const char* s = commandLine; s != nullptr && *s != '\0'; ++s) {
+        if (*s == '"') continue;
+        if (name->size() == STARTER_NAME_MAX) {
+            name->clear();
+            return false;
+        }
+        name->push_back(*s);
+    }
+    return true;
+}
 
 bool CreateNewProcess(const char* commandLine, plat::Process* process) {
     LogInfo("Creating process");
@@ -52,46 +94,32 @@ int16_t ManageLoading(const char* name) {
     }
     LogInfo("ManageLoading : config-file found !");
     int16_t result = 1;
-    for (int id = 1;; ++id) {
-        char section[16];
-        snprintf(section, sizeof section, "%d", id);
-        const char* entryName = IniValue(ini, section, "name");
-        if (entryName == nullptr) {
-            LogInfo("No more ID's found, quit creating ...");
-            break;
-        }
-        LogInfo("Found ID : %d", id);
-        if (strcasecmp(entryName, name) != 0) {
-            LogInfo("No Loading");
-            continue;
-        }
+    const STARTER_ENTRY entry = FindStarterEntry(ini, name);
+    if (entry.id != 0) {
         LogInfo("Loading Name = %s", name);
-        const char* path = IniValue(ini, section, "path");
         plat::Process process;
-        if (path == nullptr || !CreateNewProcess(path, &process)) {
-            if (path == nullptr) LogError("ManageLoading: entry %d has no path", id);
+        if (entry.path == nullptr || !CreateNewProcess(entry.path, &process)) {
+            if (entry.path == nullptr) LogError("ManageLoading: entry %d has no path", entry.id);
             result = -1;
-            break;
+        } else {
+            int exitCode = plat::ProcessExitCode(&process);
+            while (exitCode == plat::ProcessStillActive) {
+                plat::Sleep(kPollMs);
+                exitCode = plat::ProcessExitCode(&process);
+            }
+            LogInfo("Exit Code = %d", exitCode);
+            plat::Process followUp;
+            if (exitCode == 0 && entry.ifQuit != nullptr) {
+                LogInfo("Starting IfQuit ...");
+                CreateNewProcess(entry.ifQuit, &followUp);
+                LogInfo("Removing Starter");
+            } else if (exitCode == 1 && entry.ifOk != nullptr) {
+                LogInfo("Starting IfOk ...");
+                CreateNewProcess(entry.ifOk, &followUp);
+                LogInfo("Removing Starter");
+            }
+            // the follow-up program is not waited for
         }
-        int exitCode = plat::ProcessExitCode(&process);
-        while (exitCode == plat::ProcessStillActive) {
-            plat::Sleep(kPollMs);
-            exitCode = plat::ProcessExitCode(&process);
-        }
-        LogInfo("Exit Code = %d", exitCode);
-        const char* ifQuit = IniValue(ini, section, "IfQuit");
-        const char* ifOk = IniValue(ini, section, "IfOk");
-        plat::Process followUp;
-        if (exitCode == 0 && ifQuit != nullptr) {
-            LogInfo("Starting IfQuit ...");
-            CreateNewProcess(ifQuit, &followUp);
-            LogInfo("Removing Starter");
-        } else if (exitCode == 1 && ifOk != nullptr) {
-            LogInfo("Starting IfOk ...");
-            CreateNewProcess(ifOk, &followUp);
-            LogInfo("Removing Starter");
-        }
-        break; // the follow-up program is not waited for
     }
     INIFILE_Free(ini);
     return result;
@@ -104,7 +132,7 @@ int16_t LoadDefault() {
         return -1;
     }
     LogInfo("ManageLoading : config-file found, loading default !");
-    const char* path = IniValue(ini, "0", "path");
+    const char* path = StarterDefaultPath(ini);
     int16_t result = 1;
     plat::Process process;
     const int rc = path != nullptr ? plat::StartProcess(path, nullptr, false, &process) : EINVAL;
@@ -137,24 +165,13 @@ int16_t StarterRun(const char* commandLine) {
 
     int16_t result;
     if (commandLine != nullptr && *commandLine != '\0') {
-        char name[STARTER_NAME_MAX + 1];
-        size_t n = 0;
-        bool tooLong = false;
-        for (const char* s = commandLine; *s != '\0'; ++s) {
-            if (*s == '"') continue;
-            if (n == STARTER_NAME_MAX) {
-                tooLong = true;
-                break;
-            }
-            name[n++] = *s;
-        }
-        name[n] = '\0';
-        if (tooLong) {
+        std::string name;
+        if (!StarterNameFromCommandLine(commandLine, &name)) {
             // A cut name could match another entry: nothing is started.
             LogError("StarterRun: name longer than %d characters", STARTER_NAME_MAX);
             result = -1;
         } else {
-            result = ManageLoading(name);
+            result = ManageLoading(name.c_str());
         }
     } else {
         result = LoadDefault();

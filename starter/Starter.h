@@ -4,6 +4,9 @@
 #include "Platform/Base/PlatProcess.h"
 
 #include <cstdint>
+#include <string>
+
+struct INIFILE;
 
 // The configuration file, relative to the current directory.
 constexpr const char* STARTER_CONFIG = "data\\Startercfg.ini";
@@ -14,6 +17,23 @@ constexpr int STARTER_NAME_MAX = 255;
 // configuration was read and, if an entry matched, its program ran; -1 when there is no
 // configuration, the entry's program could not be started or the command line is unusable.
 int16_t StarterRun(const char* commandLine);
+
+// The entry of a name as the launcher finds it in its configuration: sections "1", "2", … in
+// order, up to the first without a name; the first whose name equals the one asked for (case
+// ignored). The texts point into the configuration.
+struct STARTER_ENTRY {
+    int id = 0;                 // its section number, 0 when none matched
+    const char* path = nullptr; // the command line to start (null: the entry has none)
+    const char* ifQuit = nullptr;
+    const char* ifOk = nullptr;
+    int entries = 0; // how many numbered sections were looked at
+};
+STARTER_ENTRY FindStarterEntry(const INIFILE* config, const char* name);
+// The command line of section "0" (the program started without a name), or null.
+const char* StarterDefaultPath(const INIFILE* config);
+// The entry name of the launcher's command line: the line without its quotation marks. False when
+// it is longer than STARTER_NAME_MAX (a cut name could match another entry).
+bool StarterNameFromCommandLine(const char* commandLine, std::string* name);
 
 // Looks the entry up by name (without regard to case), runs its program, waits for its exit
 // code and starts the follow-up program for exit code 0 (IfQuit) or 1 (IfOk).

@@ -70,3 +70,29 @@ bool WriteFileSafely(const char* who, const char* path, const void* data, uint32
     if (!plat::DirSync(dir.c_str())) LogError("%s: cannot flush the directory of '%s'.", who, path);
     return true;
 }
+
+bool ReplaceDamagedFile(const char* who, const char* path, const void* data, uint32_t length,
+                        std::string* keptAs) {
+    if (keptAs) keptAs->clear();
+    if (!path || !*path) return false;
+    if (!who) who = "ReplaceDamagedFile";
+    std::string aside;
+    if (plat::IsRegularFile(path)) {
+        const std::string base = std::string(path) + ".damaged";
+        aside = base;
+        for (int n = 2; plat::IsRegularFile(aside.c_str()) && n < 1000; ++n)
+            aside = base + std::to_string(n);
+        if (plat::IsRegularFile(aside.c_str()) || !plat::RenameFile(path, aside.c_str())) {
+            LogError("%s: cannot keep the damaged '%s' aside.", who, path);
+            return false;
+        }
+    }
+    if (!WriteFileSafely(who, path, data, length)) {
+        if (!aside.empty() && !plat::RenameFile(aside.c_str(), path))
+            LogError("%s: the damaged file stays as '%s'.", who, aside.c_str());
+        return false;
+    }
+    if (!aside.empty()) LogInfo("%s: the damaged file is kept as '%s'.", who, aside.c_str());
+    if (keptAs) *keptAs = aside;
+    return true;
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Writes length bytes as the new content of path. On any failure the old file is untouched,
 // the temporary file is removed, the reason is logged as "<who>: ..." and false is returned;
@@ -13,3 +14,11 @@
 // EACCES, ...; EINVAL for a missing path). On success it is set to 0.
 bool WriteFileSafely(const char* who, const char* path, const void* data, uint32_t length,
                      int* error = nullptr);
+
+// Replaces a damaged file with new content while keeping the damaged one: the old file is renamed
+// to "<path>.damaged" ("<path>.damaged2" … when that name is taken, so an older damaged copy is
+// not lost), then the new content is written as in WriteFileSafely. When the new file cannot be
+// written, the damaged one is put back. keptAs (optional) receives the damaged copy's name (empty
+// when there was no old file). False, logged as "<who>: ...", when nothing changed.
+bool ReplaceDamagedFile(const char* who, const char* path, const void* data, uint32_t length,
+                        std::string* keptAs = nullptr);

@@ -43,11 +43,13 @@ int HIGHSCORE_TABLE::LoadFromMemory(const uint8_t* data, size_t size) {
     entries_.clear();
     if (!data || size < 4) return -1;
     const int32_t count = static_cast<int32_t>(FILE_GetU32(data));
-    // every entry takes at least its fixed part and the name's zero
-    if (count < 0 || static_cast<size_t>(count) > (size - 4) / (kEntryHead + 1)) {
-        LogError("HIGHSCORE_TABLE::Load: refused entry count %d for %zu bytes", count, size);
+    if (count < 0) {
+        LogError("HIGHSCORE_TABLE::Load: refused entry count %d", count);
         return -1;
     }
+    // A count that promises more than the file holds is a cut file: the entries up to the cut
+    // stay. Every entry takes at least its fixed part and the name's zero, so the loop ends at
+    // the file's end whatever the count says.
     size_t at = 4;
     for (int32_t i = 0; i < count; ++i) {
         if (size - at < kEntryHead) return -1; // short file: the entries read so far stay

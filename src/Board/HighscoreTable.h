@@ -36,9 +36,9 @@ struct HIGHSCORE_ROW {
 class HIGHSCORE_TABLE {
 public:
     // Empties the table and reads the file. 0 on success; -1 when it cannot be read or holds
-    // something no saved table holds (a refused count, a name without its zero or too long).
-    // A short or damaged file keeps the entries read before the damage; a refused count keeps
-    // none.
+    // something no saved table holds (a negative count, a name without its zero or too long).
+    // A short or damaged file keeps the entries read before the damage (also when its count
+    // promises more entries than it holds); a negative count keeps none.
     int Load(const char* path = kHighscoreFile);
     // The same on bytes in memory.
     int LoadFromMemory(const uint8_t* data, size_t size);

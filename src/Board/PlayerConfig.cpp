@@ -100,10 +100,8 @@ bool ReadPlayerConfig(BASEMAP& board, const char* path) {
     return readable;
 }
 
-bool WritePlayerConfig(const char* path, const PLAYER_SLOT_SETTING slots[MAX_PLAYERS], bool timeLimit) {
-    if (!path || !slots) return false;
-    TextInfoLoader cfg;
-    cfg.Load(path); // a missing file starts empty
+bool SetPlayerSlots(TextInfoLoader& cfg, const PLAYER_SLOT_SETTING slots[MAX_PLAYERS], bool timeLimit) {
+    if (!slots) return false;
     bool ok = true;
     for (int n = 1; n <= MAX_PLAYERS; ++n) {
         const PLAYER_SLOT_SETTING& s = slots[n - 1];
@@ -117,10 +115,12 @@ bool WritePlayerConfig(const char* path, const PLAYER_SLOT_SETTING slots[MAX_PLA
             ok = ok && cfg.SetValue(Key("ai_level_%d", n).c_str(), std::to_string(s.aiLevel).c_str());
     }
     ok = ok && cfg.SetValue("tlimit", timeLimit ? "true" : "false");
-    if (!ok) {
-        LogError("PlayerConfig: cannot set the values for '%s'.", path);
-        return false;
-    }
+    if (!ok) LogError("PlayerConfig: cannot set the players' values.");
+    return ok;
+}
+
+bool SavePlayerConfig(const TextInfoLoader& cfg, const char* path) {
+    if (!path) return false;
     uint32_t length = 0;
     char* text = cfg.BuildText(&length);
     if (!text) {
@@ -131,4 +131,37 @@ bool WritePlayerConfig(const char* path, const PLAYER_SLOT_SETTING slots[MAX_PLA
         WriteFileSafely("PlayerConfig", path, reinterpret_cast<const uint8_t*>(text), length);
     FreeMem(text);
     return written;
+}
+
+bool WritePlayerConfig(const char* path, const PLAYER_SLOT_SETTING slots[MAX_PLAYERS], bool timeLimit) {
+    if (!path || !slots) return false;
+    TextInfoLoader cfg;
+    cfg.Load(path); // a missing file starts empty
+    if (!SetPlayerSlots(cfg, slots, timeLimit)) {
+        LogError("PlayerConfig: cannot set the values for '%s'.", path);
+        return false;
+    }
+    return SavePlayerConfig(cfg, path);
+}
+
+void FillMissingFigureIds(TextInfoLoader& cfg) {
+    for (int n = 1; n <= MAX_PLAYERS; ++n) {
+        const std::string key = Key("id_player_%d", n);
+        if (!cfg.Exists(key.c_str())) cfg.SetValue(key.c_str(), std::to_string(n - 1).c_str());
+    }
+}
+
+SETUP_DEFAULTS ReadSetupDefaults(TextInfoLoader& d) {
+    SETUP_DEFAULTS out{};
+    for (int row = 0; row < MAX_PLAYERS; ++row) {
+        const int n = SETUP_ROW_SLOT[row];
+        const char* name = d.GetString(Key("name_player_%d", n).c_str(), -1);
+        out.rows[row].name = name ? name : "";
+        out.rows[row].kind = SETUP_KIND_OFF;
+        if (d.GetBool(Key("player_%d_active", n).c_str(), -1))
+            out.rows[row].kind =
+                d.GetInt(Key("ai_player_%d", n).c_str(), -1) > 0 ? SETUP_KIND_COMPUTER : SETUP_KIND_HUMAN;
+    }
+    out.timeLimit = d.GetBool("tlimit", -1);
+    return out;
 }

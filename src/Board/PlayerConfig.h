@@ -7,6 +7,8 @@
 
 #include "Board/Basemap.h"
 
+#include <string>
+
 class TextInfoLoader;
 
 // Fills the four player records by slot (slot N -> record N-1; a slot that plays gets its figure
@@ -33,3 +35,25 @@ struct PLAYER_SLOT_SETTING {
 // player_N_active "false"; then tlimit. Every other key and line of the file is kept. The file
 // is replaced only once the new text is on disk.
 bool WritePlayerConfig(const char* path, const PLAYER_SLOT_SETTING slots[MAX_PLAYERS], bool timeLimit);
+// The same update on a configuration in memory; false (logged) when a value cannot be set.
+bool SetPlayerSlots(TextInfoLoader& config, const PLAYER_SLOT_SETTING slots[MAX_PLAYERS], bool timeLimit);
+// Writes a configuration through the safe file replacement.
+bool SavePlayerConfig(const TextInfoLoader& config, const char* path);
+// Gives every slot without id_player_N the figure the set-up screen shows for it: slot N plays
+// figure N - 1.
+void FillMissingFigureIds(TextInfoLoader& config);
+
+// The set-up screen's rows: row 0 is player slot 4, row 1 slot 1, row 2 slot 3, row 3 slot 2.
+constexpr int SETUP_ROW_SLOT[MAX_PLAYERS] = {4, 1, 3, 2};
+// Player kinds of a set-up row.
+enum : int { SETUP_KIND_HUMAN = 0, SETUP_KIND_COMPUTER = 1, SETUP_KIND_OFF = 2 };
+struct SETUP_ROW {
+    std::string name; // name_player_N ("" when missing)
+    int kind;         // ai_player_N > 0: computer, else human; off unless player_N_active is true
+};
+struct SETUP_DEFAULTS {
+    SETUP_ROW rows[MAX_PLAYERS];
+    bool timeLimit; // tlimit is true
+};
+// The set-up screen's starting values as the defaults file ("data\default.cfg") gives them.
+SETUP_DEFAULTS ReadSetupDefaults(TextInfoLoader& defaults);

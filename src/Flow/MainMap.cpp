@@ -20,6 +20,7 @@
 #include "Puzzle/Riddles.h"
 #include "Puzzle/Tutorial.h"
 #include "Board/HighscoreTable.h"
+#include "Sound/CdAudio.h"
 #include "Sound/QuiSnd.h"
 
 #include <cctype>
@@ -83,6 +84,7 @@ MAINMAP::~MAINMAP() {
     ReleaseGraphics();
     CloseRequester(message_);
     CloseRequester(winner_);
+    CloseRequester(notice_);
     mainMenu_.reset();
     options_.reset();
     ingame_.reset();
@@ -183,6 +185,11 @@ void MAINMAP::Restore() {
 void MAINMAP::Update() {
     PerPass();
     RunState();
+    // The in-game button belongs to the game view in play: wherever another screen lies over the
+    // board (the riddle list after a riddle, the menus, the requesters) it is hidden, so that it
+    // cannot open the game menu over them.
+    if (state_ != flow::STATE_GAME) ShowButtonBar(false);
+    FollowFileNotices();
     if (data_->paused) {
         data_->ClearInputFlags();
         if (data_->time_stamp != 0) data_->time_stamp = Now();
@@ -236,9 +243,10 @@ void MAINMAP::PerPass() {
             host_->BlinkStackTile();
     }
 
-    // 4. the music starts on the first pass and again every 72 seconds
+    // 4. the game music starts on the first pass and again every 72 seconds; the tutorial's own
+    // track plays once from its start, until the timer brings the game music back
     if (!musicStarted_ || Reached(now, musicDue_)) {
-        RestartMusic(TutorialRuns() ? 3 : 2);
+        RestartMusic(CD_TRACK_GAME);
         musicStarted_ = true;
         musicDue_ = Now() + kMusicMs;
     }
@@ -383,7 +391,7 @@ void MAINMAP::Escape() {
     c.tutorialRuns = TutorialRuns();
     c.computerThinks = ComputerThinks();
     c.paused = data_->paused != 0;
-    c.blockingMessageOpen = host_->IsOpen(REQ_RIDDLE_UNSOLVABLE) || message_ != nullptr;
+    c.blockingMessageOpen = host_->IsOpen(REQ_RIDDLE_UNSOLVABLE) || message_ != nullptr || notice_ != nullptr;
     c.riddleListOpen = riddleList_ != nullptr;
     c.loadListOpen = loadList_ != nullptr;
     c.highscoreListOpen = highscoreList_ != nullptr;
@@ -485,7 +493,13 @@ bool MAINMAP::LoadSavedGame(const char* name, bool fullPath) {
     std::snprintf(data_->save_name, sizeof data_->save_name, "%s", name != nullptr ? name : "corvellan.sav");
     const bool ok = map_->LoadGame(*data_, fullPath, false);
     if (ok) {
+        // The view is rebuilt with the zoom the loaded game holds.
+        const int zoom = map_->Iso() != nullptr ? map_->Iso()->GetZoom() : 0;
         ResetView();
+        if (map_->Iso() != nullptr && zoom != 0) {
+            map_->Iso()->SetZoom(zoom);
+            host_->KeepFigureInSight(true);
+        }
         map_->StartGoalBar(true, 0);
     }
     state_ = previous;

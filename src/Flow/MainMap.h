@@ -8,6 +8,7 @@
 // one pass of the state machine (MainMapStates.cpp), drawing (MainMapDraw.cpp).
 #pragma once
 
+#include "Flow/FileNotices.h"
 #include "Flow/FlowRules.h"
 #include "Game/GameData.h"
 #include "Model/Presentation.h"
@@ -35,6 +36,7 @@ class COR_HIGHSCORE;
 class HIGHSCORE_TABLE;
 class RIDDLES;
 class TUTORIAL;
+class TextInfoLoader;
 struct IOEVE;
 
 namespace flow {
@@ -121,12 +123,19 @@ private:
     void SaveConfirmation();
     // Saves under save_name, or first asks when that file holds another game.
     void BeginSave();
-    bool StartNewGame();
+    // Deals a new game: with the set-up's configuration when given, else with the players of
+    // "Play" (player.cfg, or the default players when it cannot be used).
+    bool StartNewGame(TextInfoLoader* setup = nullptr);
     void CloseScreen(std::unique_ptr<COR_SCREEN>& screen);
     COR_REQUESTER* OpenRequester(int kind, const char* line1, const char* line2, const char* b1,
                                  const char* b2);
     void CloseRequester(COR_REQUESTER*& req);
     int16_t RequesterResult(const COR_REQUESTER* req) const;
+
+    // ---- the player's files (MainMapNotices.cpp) ----
+    // Takes in what happened to the riddle progress and the saves between turns, and shows the
+    // next notice about the player's files where it does not get in the way.
+    void FollowFileNotices();
 
     // ---- drawing (MainMapDraw.cpp) ----
     bool LoadGraphics();
@@ -159,6 +168,12 @@ private:
     COR_REQUESTER* winner_ = nullptr;    // the winner requester
     GUI_BUTTON* ingameButton_ = nullptr; // the button bar (owned by the GUI)
     GUI_BUTTON* ceremonyOk_ = nullptr;
+
+    // what the player is told about the player's own files
+    flow::FileNotices notices_;
+    COR_REQUESTER* notice_ = nullptr;
+    bool noticePaused_ = false;
+    uint32_t autosavesSeen_ = 0;
 
     // values of the game
     bool timeLimit_ = true;

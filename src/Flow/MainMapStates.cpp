@@ -3,6 +3,7 @@
 #include "Base/LogSys.h"
 #include "Base/Timer.h"
 #include "Flow/MainMap.h"
+#include "Flow/PlayerFiles.h"
 #include "Flow/ScreenHost.h"
 #include "Game/GameMap.h"
 #include "Gui/GuiObject.h"
@@ -16,13 +17,12 @@
 #include "Puzzle/Riddles.h"
 #include "Puzzle/Tutorial.h"
 #include "Board/HighscoreTable.h"
+#include "Sound/CdAudio.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
-constexpr const char* kPlayerConfig = "data\\player.cfg";
-constexpr const char* kDefaultConfig = "data\\default.cfg";
 constexpr const char* kSaveDir = "SaveGame";
 constexpr int kNumberedSaves = 99; // "Tavrel_2.sav" .. "Tavrel_99.sav"
 
@@ -112,11 +112,30 @@ void MAINMAP::RunState() {
     }
 }
 
-bool MAINMAP::StartNewGame() {
+bool MAINMAP::StartNewGame(TextInfoLoader* setup) {
+    if (setup != nullptr) {
+        const bool ok = map_->NewGame(0, *data_, setup);
+        if (!ok) LogError("Can't create random Map based on initialized tiles and loaded playerdata");
+        return ok;
+    }
     TextInfoLoader config;
-    const bool read = config.Load(kPlayerConfig);
-    const bool ok = read && map_->NewGame(0, *data_, &config);
-    if (!ok) LogError("Can't create random Map based on initialized tiles and loaded playerdata");
+    flow::PLAYERS_FROM from = flow::PlayersToPlay(config);
+    bool ok = from != flow::PLAYERS_FROM::NOTHING && map_->NewGame(0, *data_, &config);
+    if (!ok && from == flow::PLAYERS_FROM::PLAYER_FILE) {
+        // a player file that reads but deals no game (fewer than two players): the defaults
+        LogError("MAINMAP: %s deals no game; the default players play.", flow::kPlayerConfigFile);
+        from = flow::PlayersToPlay(config, nullptr);
+        ok = from != flow::PLAYERS_FROM::NOTHING && map_->NewGame(0, *data_, &config);
+    }
+    if (!ok) {
+        LogError("Can't create random Map based on initialized tiles and loaded playerdata");
+        notices_.Failed(flow::FILE_TROUBLE::NO_PLAYERS);
+    } else if (from == flow::PLAYERS_FROM::DEFAULTS) {
+        notices_.Failed(flow::FILE_TROUBLE::PLAYERS_UNREADABLE);
+    } else {
+        notices_.Succeeded(flow::FILE_TROUBLE::PLAYERS_UNREADABLE);
+        notices_.Succeeded(flow::FILE_TROUBLE::NO_PLAYERS);
+    }
     return ok;
 }
 
@@ -160,7 +179,7 @@ void MAINMAP::StateMainMenu() {
         state_ = flow::STATE_HIGHSCORE;
         break;
     case 6:
-        RestartMusic(3);
+        RestartMusic(CD_TRACK_TUTORIAL);
         musicDue_ = static_cast<uint32_t>(GameClock().Now()) + 72000;
         if (map_->Iso() != nullptr) map_->Iso()->SetZoom(0);
         data_->time_stamp = 0;
@@ -306,7 +325,7 @@ void MAINMAP::StateSetup() {
         auto menu = std::make_unique<COR_MENU_OPTIONS>();
         menu->Build();
         TextInfoLoader defaults;
-        if (defaults.Load(kDefaultConfig)) {
+        if (defaults.Load(flow::kDefaultConfigFile)) {
             menu->FillFromDefaults(defaults);
             timeLimit_ = menu->TimeLimit();
         }
@@ -331,10 +350,15 @@ void MAINMAP::StateSetup() {
         }
         PLAYER_SLOT_SETTING slots[MAX_PLAYERS];
         menu->GetPlayerSlots(slots);
-        if (!WritePlayerConfig(kPlayerConfig, slots, timeLimit_)) {
-            LogError("MAINMAP: cannot write %s.", kPlayerConfig);
+        // The game plays what the menu shows, whether or not the file takes it.
+        TextInfoLoader config;
+        if (flow::StartFromSetup(config, slots, timeLimit_).written) {
+            notices_.Succeeded(flow::FILE_TROUBLE::PLAYERS_UNSAVED);
+        } else {
+            LogError("MAINMAP: cannot write %s.", flow::kPlayerConfigFile);
+            notices_.Failed(flow::FILE_TROUBLE::PLAYERS_UNSAVED);
         }
-        if (StartNewGame()) {
+        if (StartNewGame(&config)) {
             ResetView();
             data_->ClearInputFlags();
             ClearGameOverMarkers();

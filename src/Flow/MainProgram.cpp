@@ -6,6 +6,7 @@
 #include "Base/LogSys.h"
 #include "Flow/MainMap.h"
 #include "Game/GameData.h"
+#include "Sound/CdAudio.h"
 
 #include <memory>
 
@@ -47,6 +48,8 @@ int16_t RunGameScreen(GLOBAL_CONTROL_BASE* control, const std::function<void(MAI
     LogInfo("MainPrg: removing MAINMAP...");
     screen.reset();
     data->main_screen = nullptr;
+    CdStopMusic(); // the music would play on after the game
+
     LogoProgramEnd(control);
     gameData = nullptr;
     return result;

@@ -262,7 +262,12 @@ void ScreenHost::BlinkCurrentGoal() {
 }
 
 void ScreenHost::PlayMusic(int track) {
-    CdRestartMusic(main_window, track);
+    // The tutorial's track stops the game music first; the game music is started again from its
+    // beginning.
+    if (track == CD_TRACK_TUTORIAL)
+        CdSwitchMusic(main_window, track);
+    else
+        CdRestartMusic(main_window, track);
 }
 
 bool ScreenHost::PointerOnCurrentFigure(int x, int y) const {

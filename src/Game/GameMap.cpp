@@ -685,6 +685,10 @@ bool GAMEMAP::SaveGame(GAME_DATA& gd) {
         LogInfo("GAMEMAP::Saved game %s", gd.save_name);
     else
         LogError("GAMEMAP::Can't save game %s", gd.save_name);
+    if (std::strcmp(gd.save_name, "autosave.sav") == 0) {
+        ++autosaves_;
+        lastAutosaveOk_ = lastSaveOk_;
+    }
     return lastSaveOk_;
 }
 

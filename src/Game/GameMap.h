@@ -121,6 +121,9 @@ public:
     int LastSaveError() const { return lastSaveError_; }
     // What the file name in dir holds compared with the game on this board.
     SAVED_GAME SavedGameAt(const char* dir, const char* name) const;
+    // The saves between turns ("autosave.sav") made so far, and whether the last was written.
+    uint32_t AutosaveCount() const { return autosaves_; }
+    bool LastAutosaveOk() const { return lastAutosaveOk_; }
 
     // ---- per frame ----
     // The turn driver: one frame with the shared record (TurnDriver.cpp).
@@ -231,6 +234,8 @@ private:
     bool movedSinceWand_ = true;
     bool lastSaveOk_ = false;
     int lastSaveError_ = 0;
+    uint32_t autosaves_ = 0;
+    bool lastAutosaveOk_ = true;
     bool searchRunning_ = false;
     int chases_ = 0;
     int lastTurnPoints_ = 0;

@@ -236,6 +236,7 @@ bool GUI_SCROLLBAR::HandleEvent(GUI_EVENT* e) {
         if (along >= thumbPos && along < thumbPos + thumbSize) {
             dragging = 1;
             dragOffset = static_cast<int16_t>(along - thumbPos);
+            dragPixel = thumbPos;
         } else {
             trackPressed = true;
             position += along < thumbPos ? -pageSize : pageSize;
@@ -245,7 +246,14 @@ bool GUI_SCROLLBAR::HandleEvent(GUI_EVENT* e) {
         break;
     case GUI_EV_MOUSEMOVE:
         if (dragging && track > thumbSize) {
-            thumbPos = static_cast<int16_t>(std::clamp<int32_t>(along - dragOffset, 0, track - thumbSize));
+            // The list moves only when the pointer moves the thumb: the press itself and moves
+            // that leave the thumb where it is (the press's own move event among them) change
+            // nothing, so the position is not computed back from a thumb it put there.
+            const auto pixel =
+                static_cast<int16_t>(std::clamp<int32_t>(along - dragOffset, 0, track - thumbSize));
+            if (pixel == dragPixel) break;
+            dragPixel = pixel;
+            thumbPos = pixel;
             // The thumb's travel spans the positions 0 … range - pageSize.
             position = static_cast<int32_t>(static_cast<int64_t>(thumbPos) * std::max(0, range - pageSize) /
                                             (track - thumbSize));
@@ -547,7 +555,9 @@ void GUI_LIST::Draw(int16_t px, int16_t py) {
 bool GUI_LIST::HandleEvent(GUI_EVENT* e) {
     const int16_t lh = LineHeight();
     auto under = [&]() {
-        return static_cast<int16_t>(std::clamp<int>(ScrollPosition() + (e->y - absY) / lh, 0, Count() - 1));
+        // the empty strip below the last whole row belongs to that row
+        const int row = std::min<int>((e->y - absY) / lh, std::max(0, height / lh - 1));
+        return static_cast<int16_t>(std::clamp<int>(ScrollPosition() + row, 0, Count() - 1));
     };
     switch (e->type) {
     case GUI_EV_RESIZED:

@@ -74,6 +74,7 @@ private:
     void Clamp(int32_t before);
     bool repeatRunning = false;
     bool trackPressed = false;
+    int16_t dragPixel = 0; // where the pointer last put the thumb while dragging
 };
 
 class GUI_INPUTBOX : public GUI_OBJECT {

@@ -278,7 +278,7 @@ void GUI_STYLE_PRIMITIVE::DrawButton(int16_t x, int16_t y, int16_t w, int16_t h,
     Present(x, y);
 }
 
-void GUI_STYLE_PRIMITIVE::DrawText(int16_t x, int16_t y, int16_t w, int16_t h, const char* text,
+void GUI_STYLE_PRIMITIVE::DrawText(int16_t x, int16_t y, int16_t w, int16_t /*h*/, const char* text,
                                    int32_t alignment) {
     OSGFX* target = guicontrol ? guicontrol->Target() : gfxsys ? gfxsys->drawSurface : nullptr;
     QUIFONT_BASE* f = TextFont();
@@ -286,10 +286,9 @@ void GUI_STYLE_PRIMITIVE::DrawText(int16_t x, int16_t y, int16_t w, int16_t h, c
     int16_t tx = x;
     if (alignment == 1) tx = static_cast<int16_t>(x + w / 2 - TextWidth(text) / 2);
     if (alignment == 2) tx = static_cast<int16_t>(x + w - TextWidth(text));
-    // Vertically centred in the field when it is higher than the font.
-    int16_t ty = y;
-    if (h > FontHeight(f)) ty = static_cast<int16_t>(y + (h - FontHeight(f)) / 2);
-    Text(target, tx, ty, text, GUI_COL_TEXT);
+    // The text's top stands at y whatever the field's height: the screens place their text
+    // fields where the artwork wants the line.
+    Text(target, tx, y, text, GUI_COL_TEXT);
 }
 
 void GUI_STYLE_PRIMITIVE::DrawScrollbar(int16_t x, int16_t y, int16_t w, int16_t h, int16_t thumbPos,
@@ -381,9 +380,12 @@ void GUI_STYLE_PRIMITIVE::DrawList(int16_t x, int16_t y, int16_t w, int16_t h,
             for (GUI_OBJECT* c : owner->Children())
                 if (c->type == GUI_TYPE_SCROLLBAR && c->IsVisible())
                     itemW = static_cast<int16_t>(w - c->width);
+        // Whole rows only: a list whose height is no multiple of the row leaves the rest of its
+        // field empty instead of showing the next row cut in half (the scroll bar's page is the
+        // rows that fit whole).
         int16_t iy = 0;
-        for (int i = std::max<int>(0, firstVisible); i < static_cast<int>(items.size()) && iy < h && lh > 0;
-             ++i) {
+        for (int i = std::max<int>(0, firstVisible);
+             i < static_cast<int>(items.size()) && lh > 0 && iy + lh <= h; ++i) {
             DrawListItem(s, 0, iy, itemW, lh, items[static_cast<size_t>(i)].c_str(), i == marked, centred);
             iy = static_cast<int16_t>(iy + lh);
         }

@@ -8,7 +8,7 @@
 namespace {
 const char* const kFigureNames[4] = {"Tavrel", "Ilsene", "Sulva", "Brenk"};
 // The player configuration's slot (1 … 4) of each row.
-const int kRowPlayer[4] = {4, 1, 3, 2};
+const int* const kRowPlayer = SETUP_ROW_SLOT;
 // The first help text of the figure shown in each row.
 const int kHelpFirst[4] = {35, 17, 29, 23};
 } // namespace
@@ -132,6 +132,9 @@ bool COR_MENU_OPTIONS::Build() {
         auto* st = static_cast<GUI_STYLE_PRIMITIVE*>(base->Duplicate());
         st->SetTextColours(1, 1, 1, 100, 100, 100, 100, 100, 100);
         st->SetFieldBackground(0, 0, 0);
+        // The open list marks its entry with the lighter parchment of picture 5; the text stays
+        // dark on it, as on a hovered button.
+        st->SetSelectionColours(226, 206, 54, 1, 1, 1);
         box->SetStyle(st);
         box->SetAutoFit(true);
         box->SetCentred(true);
@@ -217,30 +220,18 @@ void COR_MENU_OPTIONS::SetTimeLimit(bool on) {
 }
 
 void COR_MENU_OPTIONS::FillFromDefaults(TextInfoLoader& d) {
+    const SETUP_DEFAULTS defaults = ReadSetupDefaults(d);
     for (int row = 0; row < 4; ++row) {
-        char key[32];
-        const int n = kRowPlayer[row];
-        std::snprintf(key, sizeof key, "name_player_%d", n);
-        const char* name = d.GetString(key, -1);
-        SetName(row, name ? name : "");
-        std::snprintf(key, sizeof key, "player_%d_active", n);
-        int16_t kind = MENU_KIND_OFF;
-        if (d.GetBool(key, -1)) {
-            std::snprintf(key, sizeof key, "ai_player_%d", n);
-            kind = d.GetInt(key, -1) > 0 ? MENU_KIND_COMPUTER : MENU_KIND_HUMAN;
-        }
-        SetKind(row, kind);
+        SetName(row, defaults.rows[row].name.c_str());
+        SetKind(row, static_cast<int16_t>(defaults.rows[row].kind));
     }
-    SetTimeLimit(d.GetBool("tlimit", -1));
+    SetTimeLimit(defaults.timeLimit);
     // The rows' figure names go in once more: the kind callback emptied the human rows.
     for (int row = 0; row < 4; ++row) {
-        char key[32];
-        std::snprintf(key, sizeof key, "name_player_%d", kRowPlayer[row]);
-        const char* name = d.GetString(key, -1);
         if (GetKind(row) == MENU_KIND_COMPUTER) {
             SetName(row, kFigureNames[row]);
         } else {
-            SetName(row, name ? name : "");
+            SetName(row, defaults.rows[row].name.c_str());
         }
         if (nameField[row] && nameField[row]->HasFocus()) nameField[row]->ReleaseFocus();
     }
@@ -253,7 +244,8 @@ void COR_MENU_OPTIONS::GetPlayerSlots(PLAYER_SLOT_SETTING slots[MAX_PLAYERS]) co
         p.inUse = kind == MENU_KIND_HUMAN || kind == MENU_KIND_COMPUTER;
         p.aiPlayer = kind == MENU_KIND_COMPUTER ? 1 : 0;
         p.name = p.inUse ? GetName(row) : nullptr;
-        p.figureId = -1;
+        // the figure the row shows: slot N plays figure N - 1
+        p.figureId = kRowPlayer[row] - 1;
         p.aiLevel = -1;
     }
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "Ai/Graph.h"
 #include "Base/BlMem.h"
@@ -11,6 +12,8 @@
 #include "Base/SafeFile.h"
 #include "Font/Text/TextLib.h"
 #include "Game/GameMap.h"
+#include "Platform/Base/PlatBase.h"
+#include "Res/FileLoad.h"
 #include "Res/TextInfoLoader.h"
 #include "Board/SaveGame.h"
 
@@ -28,7 +31,69 @@ bool SaveSafely(const TextInfoLoader& til, const char* path) {
     return ok;
 }
 
+// The leading decimal digits of a value (a value cut short keeps the digits before the cut);
+// -1 when it starts with none.
+int LeadingNumber(const char* v) {
+    if (!v) return -1;
+    while (*v == ' ')
+        ++v;
+    long n = 0;
+    bool any = false;
+    for (; *v >= '0' && *v <= '9'; ++v) {
+        any = true;
+        n = n * 10 + (*v - '0');
+        if (n > RIDDLE_SET_MAX) n = RIDDLE_SET_MAX + 1; // large enough to be bounded later
+    }
+    return any ? static_cast<int>(n) : -1;
+}
+
 } // namespace
+
+RIDDLE_PROGRESS ParseRiddleProgress(const char* text, int32_t size) {
+    RIDDLE_PROGRESS p;
+    p.exists = p.readable = true;
+    int dle = -1, set = -1;
+    bool haveDle = false, haveSet = false;
+    // Line by line, so that it is known which values were cut short: the first line of a key
+    // counts, as in every lookup of the key/value text.
+    int32_t pos = 0;
+    while (text && pos < size) {
+        int32_t end = pos;
+        while (end < size && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        TextInfoLoader line;
+        const bool whole = line.useData(text + pos, end - pos);
+        if (!whole) p.damaged = true;
+        pos = end < size && text[end] == '\r' && end + 1 < size && text[end + 1] == '\n' ? end + 2 : end + 1;
+        const TIL_ENTRY* e = line.FirstEntry();
+        if (!e || e->plainLine || !e->key) continue;
+        if (!haveDle && strcasecmp(e->key, "dle") == 0) {
+            haveDle = true;
+            // a number cut short still holds the riddles up to the cut
+            dle = whole ? static_cast<int>(line.GetInt("dle", -1)) : LeadingNumber(e->value);
+        } else if (!haveSet && strcasecmp(e->key, "set") == 0) {
+            haveSet = true;
+            // a count cut short would shorten the set: the default stands instead
+            set = whole ? static_cast<int>(line.GetInt("set", -1)) : -1;
+        }
+    }
+    if (!haveDle) p.damaged = true;
+    p.count = set < 1 ? RIDDLE_SET_DEFAULT : set > RIDDLE_SET_MAX ? RIDDLE_SET_MAX : set;
+    p.unlocked = dle < 1 ? 1 : dle > p.count ? p.count : dle;
+    return p;
+}
+
+std::string RiddleProgressText(int unlocked, int count) {
+    TextInfoLoader til;
+    til.SetValue("dle", std::to_string(unlocked).c_str());
+    til.SetValue("set", std::to_string(count).c_str());
+    uint32_t length = 0;
+    char* text = til.BuildText(&length);
+    if (!text) return std::string();
+    std::string out(text, length);
+    FreeMem(text);
+    return out;
+}
 
 RIDDLES::RIDDLES(const char* dir) : dir_(dir ? dir : "") {}
 
@@ -36,39 +101,86 @@ std::string RIDDLES::Path(const char* name) const {
     return dir_ + "\\" + name;
 }
 
+RIDDLE_PROGRESS RIDDLES::ReadProgress() const {
+    const std::string path = Path(kProgressFile);
+    RIDDLE_PROGRESS p;
+    if (!plat::IsRegularFile(path.c_str())) return p;
+    int32_t size = 0;
+    void* data = FILE_Exists(path.c_str()) ? FILE_Load(path.c_str(), nullptr, &size) : nullptr;
+    if (!data) {
+        p.exists = p.damaged = true;
+        return p;
+    }
+    p = ParseRiddleProgress(static_cast<const char*>(data), size);
+    FreeMem(data);
+    return p;
+}
+
 int RIDDLES::ReadUnlocked() const {
-    TextInfoLoader til;
-    if (!til.Load(Path(kProgressFile).c_str())) return 0;
-    if (!til.Exists("dle")) return 1;
-    const int n = til.GetInt("dle", -1);
-    return n < 1 ? 1 : n;
+    const RIDDLE_PROGRESS p = ReadProgress();
+    return p.readable ? p.unlocked : 0;
 }
 
 int RIDDLES::ReadRiddleCount() const {
-    TextInfoLoader til;
+    const RIDDLE_PROGRESS p = ReadProgress();
+    if (p.exists) return p.count;
     const std::string path = Path(kProgressFile);
-    if (!til.Load(path.c_str())) {
-        TextInfoLoader fresh;
-        char v[16];
-        std::snprintf(v, sizeof v, "%d", 1);
-        fresh.SetValue("dle", v);
-        std::snprintf(v, sizeof v, "%d", RIDDLE_SET_DEFAULT);
-        fresh.SetValue("set", v);
-        if (!SaveSafely(fresh, path.c_str()))
-            LogError("RIDDLES::ReadRiddleCount: cannot create '%s'.", path.c_str());
-        return RIDDLE_SET_DEFAULT;
-    }
-    if (!til.Exists("set")) return RIDDLE_SET_DEFAULT;
-    return til.GetInt("set", -1);
+    const std::string text = RiddleProgressText(1, RIDDLE_SET_DEFAULT);
+    if (!WriteFileSafely("RIDDLES::ReadRiddleCount", path.c_str(), text.data(),
+                         static_cast<uint32_t>(text.size())))
+        LogError("RIDDLES::ReadRiddleCount: cannot create '%s'.", path.c_str());
+    return RIDDLE_SET_DEFAULT;
 }
 
-bool RIDDLES::WriteUnlocked(int n) const {
-    TextInfoLoader til;
+bool RIDDLES::WriteUnlocked(int n, bool* replacedDamaged) const {
+    if (replacedDamaged) *replacedDamaged = false;
     const std::string path = Path(kProgressFile);
+    const RIDDLE_PROGRESS p = ReadProgress();
+    if (!p.exists) return false;
+    // never back to fewer riddles than the file holds, never beyond the set
+    int unlocked = n > p.unlocked ? n : p.unlocked;
+    if (unlocked > p.count) unlocked = p.count;
+    if (p.damaged) {
+        const std::string text = RiddleProgressText(unlocked, p.count);
+        std::string keptAs;
+        if (!ReplaceDamagedFile("RIDDLES::WriteProgress", path.c_str(), text.data(),
+                                static_cast<uint32_t>(text.size()), &keptAs))
+            return false;
+        if (replacedDamaged) *replacedDamaged = true;
+        return true;
+    }
+    TextInfoLoader til;
     if (!til.Load(path.c_str())) return false;
-    char v[16];
-    std::snprintf(v, sizeof v, "%d", n);
-    return til.SetValue("dle", v) && SaveSafely(til, path.c_str());
+    return til.SetValue("dle", std::to_string(unlocked).c_str()) && SaveSafely(til, path.c_str());
+}
+
+int RIDDLES::Unlocked() const {
+    const int fromFile = ReadUnlocked();
+    int n = fromFile > sessionUnlocked_ ? fromFile : sessionUnlocked_;
+    return n > count_ ? count_ : n;
+}
+
+std::vector<RIDDLE_NOTE> RIDDLES::TakeNotes() {
+    std::vector<RIDDLE_NOTE> out;
+    out.swap(notes_);
+    return out;
+}
+
+void RIDDLES::Init() {
+    const bool existed = ReadProgress().exists;
+    count_ = ReadRiddleCount();
+    const RIDDLE_PROGRESS p = ReadProgress();
+    if (!existed && !p.exists) notes_.push_back(RIDDLE_NOTE::PROGRESS_NOT_WRITTEN);
+    sessionUnlocked_ = p.unlocked > count_ ? count_ : p.unlocked;
+    if (!p.damaged) return;
+    // The file is there but not whole: what could be read of it goes into a whole file, the
+    // damaged one stays beside it.
+    LogError("RIDDLES::Init: '%s' is damaged; riddles up to %d are kept.", Path(kProgressFile).c_str(),
+             sessionUnlocked_);
+    notes_.push_back(RIDDLE_NOTE::PROGRESS_DAMAGED);
+    bool replaced = false;
+    if (!WriteUnlocked(sessionUnlocked_, &replaced) || !replaced)
+        notes_.push_back(RIDDLE_NOTE::PROGRESS_NOT_WRITTEN);
 }
 
 std::string RIDDLES::RiddleTitle(int n) const {
@@ -83,7 +195,7 @@ std::string RIDDLES::RiddleTitle(int n) const {
 
 std::vector<std::string> RIDDLES::ListLines() const {
     std::vector<std::string> lines;
-    const int n = ReadUnlocked();
+    const int n = Unlocked();
     for (int k = 1; k <= n; ++k) {
         char line[600];
         std::snprintf(line, sizeof line, "%s %d  %s", TextLibGet(textlib, 4), k, RiddleTitle(k).c_str());
@@ -93,7 +205,7 @@ std::vector<std::string> RIDDLES::ListLines() const {
 }
 
 bool RIDDLES::ChooseLine(int index) {
-    if (index < 0 || index >= ReadUnlocked()) return false;
+    if (index < 0 || index >= Unlocked()) return false;
     current_ = index + 1;
     return true;
 }
@@ -168,9 +280,18 @@ int RIDDLES::GamePass(GAMEMAP& map, GAME_DATA& gd, PUZZLE_REQUESTERS& req, bool*
 }
 
 void RIDDLES::UnlockNextIfHighest() {
-    if (current_ != ReadUnlocked()) return;
+    if (current_ != Unlocked()) return;
     ++current_;
-    if (!WriteUnlocked(current_)) LogError("RIDDLES: cannot record riddle %d as unlocked.", current_);
+    // The riddle is open for this run whether or not the file takes it.
+    if (current_ > sessionUnlocked_) sessionUnlocked_ = current_;
+    bool replacedDamaged = false;
+    if (WriteUnlocked(current_, &replacedDamaged)) {
+        if (replacedDamaged) notes_.push_back(RIDDLE_NOTE::PROGRESS_DAMAGED);
+        notes_.push_back(RIDDLE_NOTE::PROGRESS_WRITTEN);
+    } else {
+        LogError("RIDDLES: cannot record riddle %d as unlocked.", current_);
+        notes_.push_back(RIDDLE_NOTE::PROGRESS_NOT_WRITTEN);
+    }
 }
 
 int RIDDLES::EndPass(GAMEMAP& map, GAME_DATA&, PUZZLE_REQUESTERS& req, bool* stopSounds) {
@@ -197,7 +318,7 @@ int RIDDLES::EndPass(GAMEMAP& map, GAME_DATA&, PUZZLE_REQUESTERS& req, bool* sto
     ResetChecks();
     if (a == REQ_ANSWER::OK) {
         if (points < 1) return SCREEN_LOAD_RIDDLE;
-        const bool highest = current_ == ReadUnlocked();
+        const bool highest = current_ == Unlocked();
         UnlockNextIfHighest();
         return highest ? SCREEN_LOAD_RIDDLE : SCREEN_RIDDLE_LIST;
     }

@@ -19,6 +19,30 @@
 class GAMEMAP;
 
 constexpr int RIDDLE_SET_DEFAULT = 50;
+// The most riddles a set can have: the riddle files are numbered with four digits.
+constexpr int RIDDLE_SET_MAX = 9999;
+
+// What "riddle.cfg" holds, read as far as it can be read.
+struct RIDDLE_PROGRESS {
+    bool exists = false;   // there is a file of that name
+    bool readable = false; // it could be opened and read
+    // It is there but not whole: it cannot be read, a value lacks its closing quotation mark, or
+    // `dle` is missing (the game always writes it).
+    bool damaged = false;
+    int unlocked = 1;               // dle: 1 .. count (a value cut short counts as far as it goes)
+    int count = RIDDLE_SET_DEFAULT; // set: 1 .. RIDDLE_SET_MAX (missing, cut or below 1: 50)
+};
+// The progress in the text of a progress file.
+RIDDLE_PROGRESS ParseRiddleProgress(const char* text, int32_t size);
+// The text of a progress file holding dle and set.
+std::string RiddleProgressText(int unlocked, int count);
+
+// What happened to the progress file, for the player to be told.
+enum class RIDDLE_NOTE {
+    PROGRESS_DAMAGED,     // a damaged file was found (and kept aside when it could be replaced)
+    PROGRESS_NOT_WRITTEN, // the progress could not be written
+    PROGRESS_WRITTEN,     // the progress was written
+};
 
 class RIDDLES {
 public:
@@ -26,15 +50,24 @@ public:
     explicit RIDDLES(const char* dir = "data\\riddles");
 
     // ---- progress ("riddle.cfg") ----
-    // The highest unlocked riddle: 1 when the key is missing or not positive; 0 when the file
-    // cannot be read.
+    // The file as far as it can be read.
+    RIDDLE_PROGRESS ReadProgress() const;
+    // The highest unlocked riddle, at most the number of riddles: 1 when the key is missing or
+    // not positive; 0 when the file is missing or cannot be read.
     int ReadUnlocked() const;
-    // The number of riddles (50 when the key is missing). A file that cannot be read is created
-    // with dle = 1 and set = 50, and 50 is returned.
+    // The number of riddles (50 when the key is missing, at most RIDDLE_SET_MAX). A missing file
+    // is created with dle = 1 and set = 50, and 50 is returned; a damaged one is left alone.
     int ReadRiddleCount() const;
-    // Sets dle to n in the file when it can be read and writes it back safely (the previous file
-    // survives any failure). False when it could not be read or written.
-    bool WriteUnlocked(int n) const;
+    // Records riddle n as unlocked and writes the file back safely (the previous file survives
+    // any failure). The file never goes back to a lower dle: a higher one in it stays. A damaged
+    // file is replaced by a whole one and kept aside as "riddle.cfg.damaged" (replacedDamaged
+    // tells). False when there is no file, or it could not be written.
+    bool WriteUnlocked(int n, bool* replacedDamaged = nullptr) const;
+    // The highest unlocked riddle of this run: the file's, or higher when a riddle was unlocked
+    // that could not be written.
+    int Unlocked() const;
+    // What happened to the progress file since the last call.
+    std::vector<RIDDLE_NOTE> TakeNotes();
 
     // ---- titles and the list ----
     // The generic text named by entry 2 of "rid%04d.txt"; empty when the file does not load.
@@ -44,8 +77,10 @@ public:
     std::vector<std::string> ListLines() const;
 
     // ---- the screen's riddle values ----
-    // Reads the riddle count (done once when the game screen is made).
-    void Init() { count_ = ReadRiddleCount(); }
+    // Reads the riddle count and the progress (done once when the game screen is made). A
+    // damaged progress file is replaced by one holding what could be read of it, the damaged
+    // one kept aside; the notes tell.
+    void Init();
     int Count() const { return count_; }
     int Current() const { return current_; }
     void SetCurrent(int n) { current_ = n; }
@@ -78,6 +113,8 @@ private:
     std::string dir_;
     int count_ = RIDDLE_SET_DEFAULT;
     int current_ = 1;
+    int sessionUnlocked_ = 0; // unlocked in this run (also when the file was not written)
+    std::vector<RIDDLE_NOTE> notes_;
     bool checkRunning_ = false; // the unsolvable requester is open
     bool checkDone_ = false;    // the check was made in this move phase
     bool loadFailed_ = false;   // the load-failure message is open

@@ -161,7 +161,7 @@ TEST_F(HighscoreTable, FileRoundTripAndDamagedFiles) {
     };
     const Damage damaged[] = {
         {"a negative count", withU32(0, 0xFFFFFFFFu), 0},
-        {"a count the file cannot hold", withU32(0, 4), 0},
+        {"a count the file cannot hold", withU32(0, 4), 2},
         {"a name without its zero", noZero, 0},
         {"a name size beyond the bound", withU32(4 + 8, HIGHSCORE_NAME_SIZE + 1), 0},
         {"a name size beyond the file", withU32(4 + 12 + 7 + 8, 40), 1},
@@ -192,6 +192,27 @@ TEST_F(HighscoreTable, FileRoundTripAndDamagedFiles) {
     ASSERT_TRUE(big.Save("big.dat"));
     EXPECT_EQ(back.Load("big.dat"), 0);
     EXPECT_EQ(Names(back), Names(big));
+}
+
+// A table of three cut anywhere inside its third entry (the count still says 3) shows the first
+// two, and the next finished game is entered beside them: the saved table keeps all of them.
+TEST_F(HighscoreTable, AFileCutInsideItsThirdEntryKeepsTheFirstTwoAndTheNextGameKeepsThem) {
+    HIGHSCORE_TABLE three = Make({{"Ilsene", 420, 1}, {"Brenk (AI)", 380, 2}, {"Sulva", 300, 1}});
+    const std::vector<uint8_t> whole = three.ToBytes();
+    const size_t thirdStart = 4 + (12 + 7) + (12 + 11);
+    ASSERT_EQ(whole.size(), thirdStart + 12 + 6);
+    for (size_t cut = thirdStart; cut < whole.size(); ++cut) {
+        SCOPED_TRACE("cut at byte " + std::to_string(cut));
+        corvtest::WriteBytes("hs.dat", std::vector<uint8_t>(whole.begin(), whole.begin() + cut));
+        HIGHSCORE_TABLE t;
+        t.Load("hs.dat");
+        EXPECT_EQ(Names(t), (std::vector<std::string>{"Ilsene:420/1", "Brenk (AI):380/2"}));
+        EXPECT_TRUE(t.EnterWinner("Tavrel", false, 100, 1, "hs.dat"));
+        HIGHSCORE_TABLE after;
+        EXPECT_EQ(after.Load("hs.dat"), 0);
+        EXPECT_EQ(Names(after),
+                  (std::vector<std::string>{"Ilsene:420/1", "Brenk (AI):380/2", "Tavrel:100/1"}));
+    }
 }
 
 // A process killed while it saves leaves a file that loads as the old or the new table.

@@ -119,6 +119,42 @@ TEST_F(Controls, ScrollBarGuards) {
     EXPECT_EQ(bar->position, 5);
 }
 
+// A press and release on the thumb that does not move it leaves the list where it is, at every
+// position and for ranges whose thumb travel is no multiple of the positions; a move of the
+// thumb scrolls.
+TEST_F(Controls, ClickingTheThumbWithoutMovingItDoesNotScroll) {
+    struct Case {
+        int32_t range;
+        int16_t page, height;
+    } cases[] = {{30, 12, 210}, {13, 12, 210}, {57, 9, 150}, {200, 12, 210}};
+    for (const Case& c : cases) {
+        GUI_SCROLLBAR* bar = Add<GUI_SCROLLBAR>(gui.top, 300, 20, 16, c.height);
+        bar->SetRange(c.range, c.page);
+        for (int32_t p = 0; p <= c.range - c.page; ++p) {
+            SCOPED_TRACE("range " + std::to_string(c.range) + ", position " + std::to_string(p));
+            bar->SetScrollPosition(p);
+            gui.DrawAll();
+            const int16_t y = static_cast<int16_t>(20 + 16 + bar->thumbPos + bar->thumbSize / 2);
+            Move(308, y);
+            Press(308, y);
+            Move(308, y);
+            Release(308, y);
+            gui.UpdateAll();
+            EXPECT_EQ(bar->position, p);
+        }
+        // dragging the thumb from the top to the end scrolls to the last page
+        bar->SetScrollPosition(0);
+        gui.DrawAll();
+        const int16_t y = static_cast<int16_t>(20 + 16 + bar->thumbSize / 2);
+        Move(308, y);
+        Press(308, y);
+        Move(308, static_cast<int16_t>(20 + c.height));
+        Release(308, static_cast<int16_t>(20 + c.height));
+        EXPECT_EQ(bar->position, c.range - c.page);
+        gui.DeleteObject(bar);
+    }
+}
+
 TEST_F(Controls, AListShowsItsBarOnlyWhenTheItemsDoNotFit) {
     std::unique_ptr<OSGFX> item(gfx->CreateOSGFX());
     ASSERT_EQ(item->Create(0, 0, 10, 18, 0), 0); // slot 22's height + 2: lines of 20

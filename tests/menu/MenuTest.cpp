@@ -17,6 +17,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -55,6 +56,38 @@ protected:
         for (GUI_OBJECT* p = o->Parent(); p; p = p->Parent())
             x = static_cast<int16_t>(x + p->x), y = static_cast<int16_t>(y + p->y);
         Click(x, y);
+    }
+    // The absolute position of an object on the screen.
+    static void AbsPos(const GUI_OBJECT* o, int* x, int* y) {
+        *x = o->x, *y = o->y;
+        for (const GUI_OBJECT* p = o->Parent(); p; p = p->Parent())
+            *x += p->x, *y += p->y;
+    }
+    // First and last row of a rectangle of s that hold a pixel of the colour (-1 when none), and
+    // how many such pixels it holds.
+    struct Ink {
+        int first = -1, last = -1, pixels = 0;
+    };
+    static Ink InkIn(OSGFX* s, int x0, int y0, int w, int h, uint32_t colour) {
+        Ink ink;
+        if (s->Lock() != 0) return ink;
+        for (int y = std::max(0, y0); y < std::min<int>(s->height, y0 + h); ++y)
+            for (int x = std::max(0, x0); x < std::min<int>(s->width, x0 + w); ++x)
+                if (s->GetPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == colour) {
+                    if (ink.first < 0) ink.first = y;
+                    ink.last = y;
+                    ++ink.pixels;
+                }
+        s->Unlock();
+        return ink;
+    }
+    // The first row a text puts ink on when the font draws it with its top at 0.
+    int FirstInkRow(int font, const char* text, uint32_t colour) {
+        std::unique_ptr<OSGFX> s(gfx->CreateOSGFX());
+        if (s->Create(0, 0, 400, 60, 0) != 0) return -1;
+        s->DirectFill(0u);
+        fonts.GetFont(font)->DrawText(s.get(), 0, 0, colour, 0, text, 0);
+        return InkIn(s.get(), 0, 0, 400, 60, colour).first;
     }
     char cwd[4096] = {};
     QUIFONTCTRL_BASE fonts{8};
@@ -190,6 +223,119 @@ TEST_F(Menus, ListScreens) {
     scores.SetSecondValue(9, 1234);
     scores.SetSecondValue(10, 5);
     EXPECT_STREQ(scores.Field(2, 9)->GetText(), "1234");
+}
+
+// A text field draws its text with the top at the field's y, whatever the field's height: the
+// requester lines (26 high) and the highscore rows (50 high) stand where their screens put them.
+TEST_F(Menus, TextFieldsDrawTheirTextAtTheirTopLeft) {
+    auto* box = new COR_OK_REQUESTER();
+    ASSERT_TRUE(box->Build());
+    box->GetTextLine(0)->SetText("At least two players");
+    box->GetTextLine(1)->SetText("must take part.");
+    gui.PushModal(box);
+    COR_HIGHSCORE scores;
+    ASSERT_TRUE(scores.Build());
+    scores.SetName(0, "Ilsene");
+    scores.SetSecondValue(9, 1840); // below the requester
+    struct Case {
+        const char* what;
+        GUI_TEXT* field;
+        int font;
+        uint32_t colour;
+    } cases[] = {
+        {"requester line 1", box->GetTextLine(0), 3, Rgb(200, 200, 200)},
+        {"requester line 2", box->GetTextLine(1), 3, Rgb(200, 200, 200)},
+        {"highscore name of row 1", scores.Field(1, 0), 7, Rgb(251, 248, 98)},
+        {"highscore points of row 10", scores.Field(2, 9), 7, Rgb(251, 248, 98)},
+    };
+    gui.DrawAll();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.field, nullptr);
+        int x = 0, y = 0;
+        AbsPos(c.field, &x, &y);
+        const Ink ink = InkIn(screen.get(), x, y - 6, c.field->width, c.field->height + 6, c.colour);
+        ASSERT_GT(ink.pixels, 0);
+        EXPECT_EQ(ink.first, y + FirstInkRow(c.font, c.field->GetText(), c.colour));
+    }
+    gui.PopModal();
+}
+
+// An open list shows whole rows only: the load list (210 high, rows of 17) leaves the strip under
+// its twelfth row empty instead of showing a thirteenth row cut in half.
+TEST_F(Menus, AListShowsWholeRowsOnly) {
+    COR_LOADGAME load;
+    ASSERT_TRUE(load.Build());
+    GUI_LIST* list = load.GetList();
+    const int rowHeight = list->Style()->LineHeight();
+    ASSERT_GT(rowHeight, 0);
+    const int whole = list->height / rowHeight;
+    ASSERT_NE(whole * rowHeight, list->height) << "the list's height is a multiple of its row";
+    int x = 0, y = 0;
+    AbsPos(list, &x, &y);
+    const uint32_t ink = Rgb(195, 193, 178);
+    const int strip = y + whole * rowHeight, stripH = list->height - whole * rowHeight;
+    gui.DrawAll();
+    const int empty = InkIn(screen.get(), x, strip, list->width, stripH, ink).pixels;
+    for (int i = 0; i < 30; ++i)
+        list->AddItem(("HIDDEN PATH " + std::to_string(i)).c_str());
+    ASSERT_TRUE(list->bar->IsVisible());
+    EXPECT_EQ(list->bar->pageSize, whole);
+    gui.DrawAll();
+    EXPECT_GT(InkIn(screen.get(), x, strip - rowHeight, list->width - 16, rowHeight, ink).pixels, 0)
+        << "the last whole row is shown";
+    EXPECT_EQ(InkIn(screen.get(), x, strip, list->width, stripH, ink).pixels, empty) << "no cut row";
+    // the strip under the last whole row picks that row, not the hidden one below it
+    Move(static_cast<int16_t>(x + 100), static_cast<int16_t>(y + list->height - 1));
+    Press(static_cast<int16_t>(x + 100), static_cast<int16_t>(y + list->height - 1));
+    Release(static_cast<int16_t>(x + 100), static_cast<int16_t>(y + list->height - 1));
+    EXPECT_EQ(list->selected, whole - 1);
+    load.Destroy();
+}
+
+// The open kind list marks the entry under the pointer with its lighter picture; the entry's text
+// stays dark on it, so it reads as well as the others.
+TEST_F(Menus, TheMarkedEntryOfAnOpenKindListIsReadable) {
+    COR_MENU_OPTIONS m;
+    ASSERT_TRUE(m.Build());
+    GUI_COMBOBOX* box = m.kindBox[0];
+    ClickOn(box);
+    GUI_LIST* list = nullptr;
+    for (GUI_OBJECT* c : box->Children())
+        if (c->type == GUI_TYPE_LIST) list = static_cast<GUI_LIST*>(c);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->IsVisible());
+    int x = 0, y = 0;
+    AbsPos(list, &x, &y);
+    const int rowHeight = list->Style()->LineHeight();
+    // every entry in turn is the marked one; its text is much darker than its picture
+    for (int entry = 0; entry < 3; ++entry) {
+        SCOPED_TRACE("entry " + std::to_string(entry));
+        const int top = y + entry * rowHeight;
+        Move(static_cast<int16_t>(x + 20), static_cast<int16_t>(top + rowHeight / 2));
+        ASSERT_EQ(list->hover, entry);
+        gui.DrawAll();
+        ASSERT_EQ(screen->Lock(), 0);
+        std::vector<int> light;
+        for (int py = top + 4; py < top + rowHeight - 6; ++py)
+            for (int px = x + 30; px < x + list->width - 30; ++px) {
+                const uint32_t v = screen->GetPixel(static_cast<int16_t>(px), static_cast<int16_t>(py));
+                auto channel = [v](uint32_t mask, int shift, int bits) {
+                    return static_cast<int>(((v & mask) >> shift) * 255 / ((1u << bits) - 1));
+                };
+                const int r = channel(gfx->redMask, gfx->redShift, gfx->redBits);
+                const int g = channel(gfx->greenMask, gfx->greenShift, gfx->greenBits);
+                const int b = channel(gfx->blueMask, gfx->blueShift, gfx->blueBits);
+                light.push_back((r * 30 + g * 59 + b * 11) / 100);
+            }
+        screen->Unlock();
+        std::vector<int> sorted = light;
+        std::sort(sorted.begin(), sorted.end());
+        const int picture = sorted[sorted.size() / 2];
+        const auto dark = std::count_if(light.begin(), light.end(), [&](int l) { return l < picture - 120; });
+        EXPECT_GT(picture, 120) << "the marked entry's picture is light";
+        EXPECT_GT(dark, 30) << "its text stands out dark";
+    }
 }
 
 // A name typed on the keyboard: SDL key and text events through the window's message loop and

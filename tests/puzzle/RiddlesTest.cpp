@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -75,6 +76,9 @@ protected:
         map->turn.state = TURN_GAME_OVER;
         map->players[0].points = points;
     }
+
+    // A fresh view of the riddle directory (reading the file only).
+    RIDDLES r() const { return RIDDLES(dir.c_str()); }
 
     std::string dir;
     std::unique_ptr<GAMEMAP> map;
@@ -224,6 +228,116 @@ TEST_F(RiddlesTest, UnsolvableCheckRunsOncePerMovePhase) {
     bool stop = false;
     EXPECT_EQ(r.GamePass(*map, gd, req, &stop), SCREEN_MAIN_MENU);
     EXPECT_TRUE(stop);
+}
+
+// The progress file as the game writes it, cut at every byte: the riddles that can still be read
+// stay unlocked, the file is replaced by a whole one that never holds fewer, the damaged one is
+// kept beside it byte for byte, and the player is told once.
+TEST_F(RiddlesTest, AProgressFileCutAnywhereKeepsTheRiddlesThatCanBeRead) {
+    const std::string whole =
+        "; Riddle progress: dle = the highest riddle unlocked.\r\n#dle = \"12\"\r\n#set = \"50\"\r\n";
+    const size_t digits = whole.find("12\"");
+    for (size_t cut = 0; cut <= whole.size(); ++cut) {
+        SCOPED_TRACE("cut at byte " + std::to_string(cut));
+        fs::remove(dir + "/riddle.cfg");
+        fs::remove(dir + "/riddle.cfg.damaged");
+        const std::string bytes = whole.substr(0, cut);
+        WriteCfg(bytes);
+        const int readable = cut >= digits + 2 ? 12 : 1;
+        const RIDDLE_PROGRESS before = r().ReadProgress();
+        RIDDLES riddles(dir.c_str());
+        riddles.Init();
+        EXPECT_EQ(riddles.Unlocked(), readable);
+        EXPECT_EQ(riddles.ListLines().size(), static_cast<size_t>(readable));
+        const std::vector<RIDDLE_NOTE> notes = riddles.TakeNotes();
+        const RIDDLE_PROGRESS after = riddles.ReadProgress();
+        EXPECT_FALSE(after.damaged);
+        EXPECT_GE(after.unlocked, readable) << "the file never goes back to fewer riddles";
+        if (before.damaged) {
+            EXPECT_EQ(notes, std::vector<RIDDLE_NOTE>{RIDDLE_NOTE::PROGRESS_DAMAGED});
+            ASSERT_TRUE(fs::exists(dir + "/riddle.cfg.damaged"));
+            std::ifstream kept(dir + "/riddle.cfg.damaged", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), bytes);
+        } else {
+            EXPECT_TRUE(notes.empty());
+            EXPECT_FALSE(fs::exists(dir + "/riddle.cfg.damaged"));
+            EXPECT_EQ(Cfg(), bytes) << "a whole file is left as it is";
+        }
+        // solving the highest riddle goes on from there
+        riddles.SetCurrent(readable);
+        EndWith(100);
+        riddles.GamePass(*map, gd, req);
+        req.Press(REQ_RIDDLE_END, REQ_ANSWER::OK);
+        EXPECT_EQ(riddles.GamePass(*map, gd, req), SCREEN_LOAD_RIDDLE);
+        EXPECT_EQ(riddles.ReadUnlocked(), readable + 1);
+    }
+}
+
+// Values out of bounds and values cut short: dle is bounded by the number of riddles, set by the
+// four-digit riddle files; a value without its closing quotation mark (the rest of the line
+// intact) still counts, and the file is mended without going lower.
+TEST_F(RiddlesTest, ProgressValuesAreBoundedAndAMissingQuoteKeepsTheProgress) {
+    struct Case {
+        const char* what;
+        const char* text;
+        int unlocked, count;
+        bool damaged;
+    } cases[] = {
+        {"dle far beyond the set", "#dle = \"400000\"\r\n#set = \"50\"\r\n", 50, 50, false},
+        {"dle beyond a small set", "#dle = \"30\"\r\n#set = \"20\"\r\n", 20, 20, false},
+        {"a set beyond the file names", "#dle = \"5\"\r\n#set = \"400000\"\r\n", 5, RIDDLE_SET_MAX, false},
+        {"a set of none", "#dle = \"5\"\r\n#set = \"0\"\r\n", 5, 50, false},
+        {"the closing quote of dle missing", "#dle = \"3\r\n#set = \"50\"\r\n", 3, 50, true},
+        {"the closing quote of set missing", "#dle = \"7\"\r\n#set = \"5\r\n", 7, 50, true},
+        {"no dle", "; progress\r\n#set = \"50\"\r\n", 1, 50, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir + "/riddle.cfg.damaged");
+        WriteCfg(c.text);
+        const RIDDLE_PROGRESS p = r().ReadProgress();
+        EXPECT_EQ(p.unlocked, c.unlocked);
+        EXPECT_EQ(p.count, c.count);
+        EXPECT_EQ(p.damaged, c.damaged);
+        RIDDLES riddles(dir.c_str());
+        riddles.Init();
+        EXPECT_EQ(riddles.Count(), c.count);
+        EXPECT_EQ(riddles.ListLines().size(), static_cast<size_t>(c.unlocked));
+        EXPECT_EQ(fs::exists(dir + "/riddle.cfg.damaged"), c.damaged);
+        EXPECT_EQ(riddles.ReadUnlocked(), c.unlocked);
+        // a lower riddle written later leaves the higher progress in the file
+        EXPECT_TRUE(riddles.WriteUnlocked(1));
+        EXPECT_EQ(riddles.ReadUnlocked(), c.unlocked);
+    }
+}
+
+// A progress file that cannot be read at all is put aside whole and a new one started; a
+// progress that cannot be written keeps the solved riddle open for the run and says so.
+TEST_F(RiddlesTest, AnUnreadableProgressIsKeptAsideAndAnUnwrittenOneStaysOpenForTheRun) {
+    WriteCfg("#dle = \"4\"\r\n#set = \"50\"\r\n");
+    plat::SetFailPoint("file.read");
+    RIDDLES unreadable(dir.c_str());
+    unreadable.Init();
+    plat::ClearFailPoint("file.read");
+    EXPECT_EQ(unreadable.TakeNotes(), std::vector<RIDDLE_NOTE>{RIDDLE_NOTE::PROGRESS_DAMAGED});
+    ASSERT_TRUE(fs::exists(dir + "/riddle.cfg.damaged"));
+    EXPECT_EQ(r().ReadProgress().unlocked, 1) << "nothing could be read of it";
+    fs::rename(dir + "/riddle.cfg.damaged", dir + "/riddle.cfg");
+
+    RIDDLES riddles(dir.c_str());
+    riddles.Init();
+    EXPECT_TRUE(riddles.TakeNotes().empty());
+    riddles.SetCurrent(4);
+    EndWith(100);
+    riddles.GamePass(*map, gd, req);
+    req.Press(REQ_RIDDLE_END, REQ_ANSWER::CANCEL);
+    plat::SetFailPoint("file.write");
+    EXPECT_EQ(riddles.GamePass(*map, gd, req), SCREEN_MAIN_MENU);
+    plat::ClearFailPoint("file.write");
+    EXPECT_EQ(riddles.TakeNotes(), std::vector<RIDDLE_NOTE>{RIDDLE_NOTE::PROGRESS_NOT_WRITTEN});
+    EXPECT_EQ(riddles.ReadUnlocked(), 4) << "the old file is intact";
+    EXPECT_EQ(riddles.Unlocked(), 5) << "riddle 5 is open for this run";
+    EXPECT_EQ(riddles.ListLines().size(), 5u);
 }
 
 // The riddles of the data set of this build: each loads as a riddle and is proven again (no win

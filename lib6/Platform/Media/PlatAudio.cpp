@@ -457,6 +457,7 @@ namespace {
 std::mutex g_music; // taken before Mixer().mutex
 std::string g_musicDir = "data/music";
 int g_cachedTrack = -1;
+int g_playingTrack = 0; // the track of the last accepted play
 std::shared_ptr<PcmBlock> g_cached;
 SoundBuffer* g_musicVoice = nullptr;
 bool g_musicHoldsDevice = false;
@@ -579,6 +580,7 @@ int MusicPlay(int track, uint32_t to) {
     v->mixed = 0;
     v->looping = false;
     v->playing = std::min<uint64_t>(v->frames, end) > 0;
+    g_playingTrack = track;
     if (v->playing && !v->active) {
         Mixer().active.push_back(v);
         v->active = true;
@@ -593,6 +595,13 @@ bool MusicPlaying() {
     if (g_musicVoice == nullptr) return false;
     std::lock_guard<std::mutex> mix(Mixer().mutex);
     return g_musicVoice->playing;
+}
+
+int MusicPlayingTrack() {
+    std::lock_guard<std::mutex> lock(g_music);
+    if (g_musicVoice == nullptr) return 0;
+    std::lock_guard<std::mutex> mix(Mixer().mutex);
+    return g_musicVoice->playing ? g_playingTrack : 0;
 }
 
 } // namespace plat

@@ -102,6 +102,8 @@ uint32_t MusicTrackLength(int track);
 // playing already starts again. 1 when accepted, 0 when the track is missing or there is no device.
 int MusicPlay(int track, uint32_t to);
 bool MusicPlaying();
+// The track that plays (0 when none does).
+int MusicPlayingTrack();
 
 // ---- test hooks -------------------------------------------------------------------------------------------
 // With manual mixing on, the device outputs silence and the buffers advance only through

@@ -437,9 +437,11 @@ Image HighscoreBackground() {
             c = c * (1.1f - 0.5f * Smoothstep(0.3f, 1.3f, std::sqrt(dx * dx + dy * dy)));
             Put(img, x, y, c);
         }
-    // The table: a header band, ten rows 48 high from y 82, brass rules between them.
+    // The table: a header band, ten rows 48 high, brass rules between them. The screen draws
+    // each row's text with its top at 82 + 48 i (the header's at 32) in a font 25 high: a row's
+    // band starts 12 above that, so the line stands in its middle.
     for (int i = 0; i < 10; ++i) {
-        const int y0 = 82 + 48 * i;
+        const int y0 = 70 + 48 * i;
         if (i % 2 == 0)
             for (int y = y0 + 2; y < y0 + 48; ++y)
                 for (int x = 100; x < 700; ++x) {
@@ -448,11 +450,11 @@ Image HighscoreBackground() {
                 }
         BrassLine(img, 100, 700, y0);
     }
-    BrassLine(img, 100, 700, 562);
-    BrassLine(img, 60, 740, 26);
-    BrassLine(img, 60, 740, 76);
-    gui::Engrave(img, "\xE2\x98\x85", 60, 52, 36, true);
-    gui::Engrave(img, "\xE2\x98\x85", 740, 52, 36, true);
+    BrassLine(img, 100, 700, 550);
+    BrassLine(img, 60, 740, 20);
+    BrassLine(img, 60, 740, 66);
+    gui::Engrave(img, "\xE2\x98\x85", 60, 43, 36, true);
+    gui::Engrave(img, "\xE2\x98\x85", 740, 43, 36, true);
     gui::Finish(img);
     return img;
 }

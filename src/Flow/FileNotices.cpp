@@ -1,0 +1,31 @@
+#include "Flow/FileNotices.h"
+
+namespace flow {
+
+void FileNotices::Failed(FILE_TROUBLE kind) {
+    const int k = static_cast<int>(kind);
+    if (k < 0 || k >= static_cast<int>(FILE_TROUBLE::COUNT) || told_[k]) return;
+    told_[k] = true;
+    queue_.push_back(kind);
+}
+
+void FileNotices::Succeeded(FILE_TROUBLE kind) {
+    const int k = static_cast<int>(kind);
+    if (k >= 0 && k < static_cast<int>(FILE_TROUBLE::COUNT)) told_[k] = false;
+}
+
+FILE_TROUBLE FileNotices::Next() {
+    if (queue_.empty()) return FILE_TROUBLE::COUNT;
+    const FILE_TROUBLE kind = queue_.front();
+    queue_.pop_front();
+    return kind;
+}
+
+void NoticeTexts(FILE_TROUBLE kind, int* first, int* second) {
+    // generic texts 180 … 191, two lines per trouble in the order of the kinds
+    const int k = static_cast<int>(kind);
+    *first = 180 + 2 * k;
+    *second = 181 + 2 * k;
+}
+
+} // namespace flow
