@@ -307,6 +307,7 @@ bool TUTORIAL::FilterInput(const IOEVE& e, const GAMEMAP& map, GAME_DATA& gd) {
 }
 
 void TUTORIAL::Suspend(TUTORIAL_HOST& host) {
+    if (!suspended_) suspendedAt_ = static_cast<uint32_t>(GameClock().Now());
     if (current_ >= 0 && current_ < StepCount())
         for (TUTORIAL_ACTION& a : steps_[static_cast<size_t>(current_)].actions)
             if (a.sound >= 0 && a.soundHandle) {
@@ -317,6 +318,18 @@ void TUTORIAL::Suspend(TUTORIAL_HOST& host) {
 }
 
 void TUTORIAL::Resume(TUTORIAL_HOST& host) {
+    // The script's own time stands still while it is suspended: the actions waiting for their
+    // delay or duration wait as long again, so a scripted turn's moves, push and walk still come
+    // one after the other instead of all at once (the board refuses a push while a move slides).
+    if (suspended_) {
+        const uint32_t gap = static_cast<uint32_t>(GameClock().Now()) - suspendedAt_;
+        blinkToggle_ += gap;
+        if (current_ >= 0 && current_ < StepCount())
+            for (TUTORIAL_ACTION& a : steps_[static_cast<size_t>(current_)].actions) {
+                if (a.started) a.startTime += gap;
+                if (a.endSet) a.endTime += gap;
+            }
+    }
     if (current_ >= 0 && current_ < StepCount())
         for (TUTORIAL_ACTION& a : steps_[static_cast<size_t>(current_)].actions) {
             if (a.sound < 0 || a.done || !a.soundStarted) continue;

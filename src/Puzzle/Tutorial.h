@@ -87,6 +87,8 @@ public:
     // Whether the event may reach the game (call while active, after the GUI had it). Pointer
     // events that are swallowed still update the pointer position in the game record.
     bool FilterInput(const IOEVE& event, const GAMEMAP& map, GAME_DATA& gd);
+    // Suspend silences the current step's narration; Resume starts it again from its beginning
+    // and goes on with the step's delays and durations where the suspension stopped them.
     void Suspend(TUTORIAL_HOST& host);
     void Resume(TUTORIAL_HOST& host);
     void Quit(TUTORIAL_HOST& host);
@@ -118,6 +120,7 @@ private:
     std::vector<TUTORIAL_STEP> steps_;
     bool active_ = false;
     bool suspended_ = false;
+    uint32_t suspendedAt_ = 0; // game-clock time of the suspension
     bool blinkOn_ = true;
     uint32_t blinkToggle_ = 0;
     bool blinkClockSet_ = false;
