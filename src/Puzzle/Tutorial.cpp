@@ -28,6 +28,12 @@ bool IsLeftButtonEvent(const IOEVE& e) {
     return (e.type & IOEVE_MOUSE) && (e.buttons & IOBTN_LEFT);
 }
 
+// Whether an action acts on the board as a player would: stack tile moves, Return, the push key
+// and the forced walk.
+bool MovesTheBoard(const TUTORIAL_ACTION& a) {
+    return a.stackX != 0 || a.stackY != 0 || a.pressReturn || a.pressPush || a.cursorX != 0 || a.cursorY != 0;
+}
+
 bool IsArrowKey(const IOEVE& e) {
     if (!(e.type & (IOEVE_KEYDOWN | IOEVE_KEYUP))) return false;
     return e.key == KEY_UP || e.key == KEY_DOWN || e.key == KEY_LEFT || e.key == KEY_RIGHT;
@@ -120,6 +126,10 @@ void TUTORIAL::RunAction(TUTORIAL_ACTION& a, GAMEMAP& map, GAME_DATA& gd, TUTORI
         a.startTime = now + a.delay;
     }
     if (!Reached(now, a.startTime)) return;
+    // What a player does on the board waits, as a player would, until the tile that slides or
+    // the row that moves has come to rest: the board refuses a move, a push or a walk meanwhile,
+    // and a pass that comes a little late would otherwise lose the script's next move for good.
+    if (!a.once && MovesTheBoard(a) && map.IsAnimationRunning()) return;
 
     bool waiting = false; // a condition of the action is still open
     // 3. the duration

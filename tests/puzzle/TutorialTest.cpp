@@ -163,6 +163,22 @@ TEST(TutorialSuspend, ARequesterDuringAScriptedTurnLetsTheTurnGoOnAfterCancel) {
     }
 }
 
+// Passes of 70 ms instead of 20: a stack tile move due while the one before still slides (300 ms
+// each, 300 ms apart in Sulva's first turn) waits for it instead of being refused, and the turns
+// the script plays still end where they should.
+TEST(TutorialSlowPasses, ScriptedMovesWaitForTheSlidingTileInsteadOfBeingLost) {
+    TUTORIAL_AUTOPLAY play(3000);
+    ASSERT_TRUE(play.Begin(5));
+    play.frameMs = 70;
+    GAMEMAP& map = play.Map();
+    ASSERT_TRUE(play.RunTo(11)) << "stopped at step " << play.Tutorial().CurrentStep();
+    EXPECT_EQ(map.GetBlockedSlot(), 3) << "Tavrel's shown turn pushed in at field 18";
+    ASSERT_TRUE(play.RunTo(17)) << "stopped at step " << play.Tutorial().CurrentStep();
+    EXPECT_EQ(map.GetStackField(), 6) << "Sulva pushed the column in at field 78";
+    EXPECT_EQ(map.players[0].goalsLeft, 3);
+    EXPECT_EQ(map.GetPlayerField(0), 68);
+}
+
 TEST_F(TutorialTest, LoadRunsFirstInItsStepAndAFailureEndsTheTutorial) {
     // a position to load: the tutorial deal itself
     const std::string dir = (std::filesystem::temp_directory_path() / "corv_tutorial_load_test").string();
