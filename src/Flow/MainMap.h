@@ -70,6 +70,8 @@ public:
     GAME_DATA* Data() const { return data_; }
     // The composed frame (valid after Draw), for frame dumps.
     OSGFX* Frame() const { return offscreen_; }
+    // The tutorial's script as it runs (for harnesses that play it).
+    const TUTORIAL& Tutorial() const;
 
     // The input callback of the game screen's program frame.
     static int InputCallback(IOEVE* event);
@@ -152,6 +154,7 @@ private:
 
     // values of the game
     bool timeLimit_ = true;
+    bool tutorialGame_ = false; // the board is the tutorial's (from its start until another game)
     bool newHighscore_ = false;
     bool highscoreDone_ = false;
     uint32_t gameOverTime_ = 0;

@@ -163,6 +163,7 @@ void MAINMAP::StateMainMenu() {
         musicDue_ = static_cast<uint32_t>(GameClock().Now()) + 72000;
         if (map_->Iso() != nullptr) map_->Iso()->SetZoom(0);
         data_->time_stamp = 0;
+        tutorialGame_ = true;
         if (map_->NewTutorialGame(0, *data_)) {
             data_->ClearInputFlags();
             CloseScreen(mainMenu_);
@@ -244,6 +245,7 @@ void MAINMAP::StateLoadRiddle() {
     if (map_->Iso() != nullptr) map_->Iso()->SetZoom(0);
     const int next = host_->Riddles().LoadPass(*map_, *data_, *host_);
     if (next == SCREEN_GAME) {
+        tutorialGame_ = false;
         ResetView();
         CloseScreen(mainMenu_);
         CloseScreen(riddleList_);
@@ -454,7 +456,8 @@ void MAINMAP::StateGameOver() {
     if (!highscoreDone_) {
         highscoreDone_ = true;
         newHighscore_ = false;
-        if (!TutorialRuns() && w >= 0 && w < map_->GetPlayerCount()) {
+        // The tutorial's scores are the script's, not a player's: they never enter the table.
+        if (!tutorialGame_ && w >= 0 && w < map_->GetPlayerCount()) {
             newHighscore_ = highscores_->EnterWinner(map_->players[w].name, map_->players[w].isAI != 0,
                                                      map_->GetPoints(w), map_->GetFinishRank(w) + 1);
         }
