@@ -114,6 +114,9 @@ private:
     void StateCeremony();
     void StateTutorialQuit();
     void SaveConfirmation();
+    // The message over the main menu that some sprite files could not be read, once per run;
+    // true while it is open.
+    bool DamagedPicturesNotice();
     bool StartNewGame();
     void CloseScreen(std::unique_ptr<COR_SCREEN>& screen);
     COR_REQUESTER* OpenRequester(int kind, const char* line1, const char* line2, const char* b1,
@@ -155,6 +158,7 @@ private:
     // values of the game
     bool timeLimit_ = true;
     bool tutorialGame_ = false; // the board is the tutorial's (from its start until another game)
+    bool damagedNoticeDone_ = false;
     bool newHighscore_ = false;
     bool highscoreDone_ = false;
     uint32_t gameOverTime_ = 0;

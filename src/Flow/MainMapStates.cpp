@@ -16,9 +16,13 @@
 #include "Puzzle/Riddles.h"
 #include "Puzzle/Tutorial.h"
 #include "Screen/HighscoreTable.h"
+#include "Font/Font.h"
+#include "SpriteLib.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 constexpr const char* kPlayerConfig = "data\\player.cfg";
@@ -29,6 +33,23 @@ enum { REQ_OK = 1, REQ_OKCANCEL = 2, REQ_WINNER = 3 };
 
 template <class T> T* As(const std::unique_ptr<COR_SCREEN>& s) {
     return static_cast<T*>(s.get());
+}
+
+// A text of the data with its first "%d" replaced by a number and its first "%s" by a name (texts
+// come from a file and are never used as a format).
+std::string FillIn(const char* text, const std::string& name, int number = 0) {
+    std::string t = text != nullptr ? text : "";
+    size_t at = t.find("%d");
+    if (at != std::string::npos) t.replace(at, 2, std::to_string(number));
+    at = t.find("%s");
+    if (at != std::string::npos) t.replace(at, 2, name);
+    return t;
+}
+
+// Whether a text line of a message box shows the whole text (font 3, 292 pixels).
+bool FitsRequesterLine(const std::string& text) {
+    QUIFONT_BASE* font = MENU_Font(3);
+    return font == nullptr || font->TextWidth(text.c_str(), 0) <= 292;
 }
 } // namespace
 
@@ -126,6 +147,7 @@ void MAINMAP::StateMainMenu() {
         if (!mainMenu_->Build()) LogError("MAINMAP: the main menu could not be built.");
         return;
     }
+    if (DamagedPicturesNotice()) return;
     const int16_t result = mainMenu_->GetResult();
     if (result == 0) return;
     mainMenu_->ResetResult();
@@ -182,6 +204,31 @@ void MAINMAP::StateMainMenu() {
     default:
         break;
     }
+}
+
+bool MAINMAP::DamagedPicturesNotice() {
+    if (damagedNoticeDone_) return false;
+    if (message_ != nullptr) {
+        if (RequesterResult(message_) == 0) return true;
+        CloseRequester(message_);
+        damagedNoticeDone_ = true;
+        return false;
+    }
+    const std::vector<std::string> none;
+    const std::vector<std::string>& damaged =
+        map_->Sprites() != nullptr ? map_->Sprites()->DamagedFiles() : none;
+    if (damaged.empty()) {
+        damagedNoticeDone_ = true;
+        return false;
+    }
+    // Said once, over the main menu: the log has the reasons; the objects without a picture
+    // are not dealt as goals.
+    std::string second = damaged.size() == 1
+                             ? damaged[0]
+                             : FillIn(MENU_Text(173), damaged[0], static_cast<int>(damaged.size()) - 1);
+    if (!FitsRequesterLine(second)) second = damaged[0];
+    message_ = OpenRequester(REQ_OK, MENU_Text(172), second.c_str(), MENU_Text(41), nullptr);
+    return true;
 }
 
 void MAINMAP::StateGame() {
@@ -431,10 +478,10 @@ void MAINMAP::StateLoadList() {
             ClearGameOverMarkers();
             state_ = flow::STATE_GAME;
         } else {
-            // A damaged file is refused with a message; the menu stays.
-            message_ =
-                OpenRequester(REQ_OK, MENU_Text(89)[0] ? MENU_Text(89) : "This saved game cannot be loaded.",
-                              chosen.c_str(), MENU_Text(59), nullptr);
+            // A damaged file is refused with a message that names it; the menu stays.
+            std::string line = FillIn(MENU_Text(170), chosen);
+            if (!MENU_Text(170)[0] || !FitsRequesterLine(line)) line = MENU_Text(171);
+            message_ = OpenRequester(REQ_OK, line.c_str(), MENU_Text(89), MENU_Text(59), nullptr);
         }
     } else if (result == 2) {
         CloseScreen(loadList_);

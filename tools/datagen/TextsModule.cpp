@@ -18,7 +18,7 @@ namespace datagen {
 namespace {
 
 const char* kPlaceholder = "-";
-constexpr int kErrorCount = 14; // error texts 0..13
+constexpr int kErrorCount = 15; // error texts 0..14
 constexpr int kGenericMin = 92; // generic texts 0..91 are used by the program
 constexpr int kRiddleTitleFirst = 100;
 constexpr int kRiddleTitles = 50; // one per riddle of the set
@@ -116,6 +116,7 @@ const Use kUses[] = {
     {82, 82, 3, 480, 26, "winner requester line 480 x 26"},
     {87, 87, 3, 292, 26, "requester line 292 x 26"},
     {88, 91, 3, 292, 26, "requester line 292 x 26"},
+    {171, 172, 3, 292, 26, "requester line 292 x 26"},
 };
 
 bool Check(const Context& ctx) {
@@ -183,6 +184,13 @@ bool Check(const Context& ctx) {
     }
     fits(4, riddle + " 50", {4, 4, 3, 200, 26, "score panel riddle number"});
     fits(16, text(generic, 16) + "?", {16, 16, 3, 292, 26, "tutorial quit question"});
+    // The lines with a file name: the program falls back to text 171, or to the first name alone,
+    // when the name is too long; the usual names must fit.
+    char line[600];
+    std::snprintf(line, sizeof line, used(generic, "generic.txt", 170).c_str(), "Tavrel_ai.sav");
+    fits(170, line, {170, 170, 3, 292, 26, "requester line with a saved game's name"});
+    std::snprintf(line, sizeof line, used(generic, "generic.txt", 173).c_str(), "s066_spider.bcf", 12);
+    fits(173, line, {173, 173, 3, 292, 26, "requester line with a sprite file's name"});
     return ok;
 }
 
