@@ -449,3 +449,9 @@ int16_t FCF_LoadTextContainer(FCF_LIBRARY* library, const char* path, uint32_t f
 int16_t FCF_BuildTCFLibrary(FCF_LIBRARY* library, PTRARY* tokens, uint32_t typeCode, uint32_t flags) {
     return library == nullptr ? -1 : library->BuildTCFLibrary(tokens, typeCode, flags);
 }
+
+int16_t FCF_CheckContainer(const char* path) {
+    if (path == nullptr) return -1;
+    Directory dir;
+    return ReadDirectory(path, &dir) ? 0 : -1;
+}

@@ -123,6 +123,10 @@ protected:
     void* firstCopy = nullptr; // the copy handed to CreateFirstItem outside block mode
 };
 
+// Whether a file is a container whose directory can be read (nothing of its entries is loaded):
+// 0, or -1 with the reason logged.
+int16_t FCF_CheckContainer(const char* path);
+
 // The container library's functions under their module names.
 int16_t FCF_LoadTextContainer(FCF_LIBRARY* library, const char* path, uint32_t flags, uint32_t typeCode);
 int16_t FCF_BuildTCFLibrary(FCF_LIBRARY* library, PTRARY* tokens, uint32_t typeCode, uint32_t flags);

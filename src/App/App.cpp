@@ -36,6 +36,7 @@ namespace {
 
 bool g_mainThreadEnded = false; // the main thread has reported its end (its 0x80 was taken)
 bool g_closed = false;          // the shutdown sequence has run
+bool g_programFailed = false;   // the main program returned -1 with a critical error to show
 INPUT_SCRIPT_PLAYER* g_script = nullptr;
 
 // Built-in texts for the media-search box, which comes before the error texts can be loaded.
@@ -128,6 +129,8 @@ void CloseSequence() {
         ThreadStop(&main_thread->thread, APP_THREAD_STOP_MS) != 0)
         AbandonProcess(true);
     g_mainThreadEnded = true;
+    g_programFailed =
+        main_thread != nullptr && main_thread->result.load() == -1 && critical_error_text[0] != '\0';
     StopMainThread();
     if (global_control != nullptr) global_control->ReleaseFontCtrl(); // left by a main program that failed
     DestroyGfx();
@@ -423,6 +426,7 @@ int WinMain(const APP_START& start) {
     main_thread_running = 0;
     g_mainThreadEnded = false;
     g_closed = false;
+    g_programFailed = false;
     if (start.keepLog) {
         LogAllOn();
         LogFileOn();
@@ -502,5 +506,6 @@ int WinMain(const APP_START& start) {
     }
     plat::VideoQuit();
     ReleaseInstance();
-    return g_closed ? 0 : result;
+    if (g_closed) return g_programFailed ? WINMAIN_PROGRAM_FAILED : 0;
+    return result;
 }

@@ -34,6 +34,9 @@ constexpr int APP_CRITICAL_TEXT_SIZE = 512;
 constexpr uint32_t APP_EXIT_GRACE_MS = 1000;  // the main thread's time to leave its loops on its own
 constexpr uint32_t APP_THREAD_STOP_MS = 5000; // then the longest wait for its end
 constexpr int WINMAIN_ANOTHER_INSTANCE = -1;  // WinMain's result when another copy runs
+// WinMain's result when the main program could not start the game (a data file it cannot do
+// without is missing or damaged) and said so in the critical-error box.
+constexpr int WINMAIN_PROGRAM_FAILED = 3;
 
 // ---- process-wide values -------------------------------------------------------------------------
 extern GLOBAL_CONTROL_BASE* global_control;
@@ -63,8 +66,9 @@ struct APP_START {
 };
 
 // The program: the start-up phases, the message loop until the quit message, the shutdown.
-// Returns WINMAIN_ANOTHER_INSTANCE when another copy runs, 0 after every other start-up failure
-// and after the orderly end.
+// Returns WINMAIN_ANOTHER_INSTANCE when another copy runs, WINMAIN_PROGRAM_FAILED when the main
+// program failed with a critical error, 0 after every other start-up failure and after the
+// orderly end.
 int WinMain(const APP_START& start);
 
 // The phases and operations of WinMain (exposed for the tests).

@@ -57,6 +57,8 @@ enum : int32_t {
     FILE_ID_ERROR_TEXTS = 1,
     FILE_ID_GENERIC_TEXTS = 2,
     FILE_ID_LOGO = 4,
+    FILE_ID_FIRST_SCREEN = 21, // the containers of the menus, lists and requesters ...
+    FILE_ID_LAST_SCREEN = 31,  // ... "data\gfx\corvmain.bcf" to "data\gfx\winner.bcf"
     FILE_ID_SOUND_FX = 32,
 };
 // The program file table (ids 0 .. 33). FILECTRL marks the entries it locates, so a start-up

@@ -11,10 +11,12 @@
 #include "Input/InputEvent.h"
 #include "Input/KeyTables.h"
 #include "Platform/Base/PlatBase.h"
+#include "Res/Fcf.h"
 #include "Sound/QuiSnd.h"
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -53,6 +55,17 @@ int16_t LogoProgramBegin(GLOBAL_CONTROL_BASE* control) {
     }
     if (control->InitText(control->FileNameById(FILE_ID_GENERIC_TEXTS)) != 0) {
         SetCriticalError("%s '%s'", ErrorText(13), "data\\text\\generic.txt");
+        LogError("%s", critical_error_text);
+        return -1;
+    }
+    // The pictures of the menus, lists and requesters: without the main menu's there would be
+    // nothing to click, not even a way out, so a missing or damaged one ends the start here.
+    for (int32_t id = FILE_ID_FIRST_SCREEN; id <= FILE_ID_LAST_SCREEN; ++id) {
+        const char* path = control->FileNameById(id);
+        if (path != nullptr && FCF_CheckContainer(path) == 0) continue;
+        char name[sizeof program_files[id].name + 1] = {};
+        std::memcpy(name, program_files[id].name, sizeof program_files[id].name);
+        SetCriticalError("%s '%s'", ErrorText(14), name);
         LogError("%s", critical_error_text);
         return -1;
     }

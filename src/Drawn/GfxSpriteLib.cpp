@@ -73,11 +73,13 @@ bool GFXSPRITELIB::LoadSprites(const char* directory) {
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
     std::vector<std::string> names = plat::ListDir(dir.empty() ? "." : dir.c_str(), "*.bcf");
     bool ok = !names.empty();
+    damaged_.clear();
     for (const std::string& n : names) {
         std::string why;
         const std::string path = dir + n;
         if (!LoadSpriteFile(path.c_str(), &why)) {
             LogError("SPRITELIB::LoadSprites: could not load <%s>! (%s)", path.c_str(), why.c_str());
+            damaged_.push_back(n);
             ok = false;
         }
     }

@@ -229,6 +229,8 @@ void MAINMAP::PerPass() {
     const uint32_t now = Now();
     // 1. game time counts neither during the tutorial nor without the time limit
     map_->SetTimePaused(TutorialRuns() || !timeLimit_ || map_->turn.timeLimit == 0);
+    // The tutorial's board is not the player's game: it never replaces the player's autosave.
+    map_->SetAutosave(!tutorialGame_);
 
     // 2. the figures: the current player's figure is the one seen on a shared field
     if (Reached(now, figuresDue_)) {
@@ -481,6 +483,7 @@ void MAINMAP::ResetView() {
 }
 
 void MAINMAP::ClearGameOverMarkers() {
+    tutorialGame_ = false; // a game the player set up, loaded or chose
     gameOverTime_ = 0;
     highscoreDone_ = false;
     newHighscore_ = false;

@@ -126,6 +126,9 @@ private:
     // Deals a new game: with the set-up's configuration when given, else with the players of
     // "Play" (player.cfg, or the default players when it cannot be used).
     bool StartNewGame(TextInfoLoader* setup = nullptr);
+    // The message over the main menu that some sprite files could not be read, once per run;
+    // true while it is open.
+    bool DamagedPicturesNotice();
     void CloseScreen(std::unique_ptr<COR_SCREEN>& screen);
     COR_REQUESTER* OpenRequester(int kind, const char* line1, const char* line2, const char* b1,
                                  const char* b2);
@@ -177,6 +180,8 @@ private:
 
     // values of the game
     bool timeLimit_ = true;
+    bool tutorialGame_ = false; // the board is the tutorial's (from its start until another game)
+    bool damagedNoticeDone_ = false;
     bool newHighscore_ = false;
     bool highscoreDone_ = false;
     uint32_t gameOverTime_ = 0;

@@ -18,9 +18,13 @@
 #include "Puzzle/Tutorial.h"
 #include "Board/HighscoreTable.h"
 #include "Sound/CdAudio.h"
+#include "Font/Font.h"
+#include "Model/SpriteLib.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 constexpr const char* kSaveDir = "SaveGame";
@@ -30,6 +34,23 @@ enum { REQ_OK = 1, REQ_OKCANCEL = 2, REQ_WINNER = 3 };
 
 template <class T> T* As(const std::unique_ptr<COR_SCREEN>& s) {
     return static_cast<T*>(s.get());
+}
+
+// A text of the data with its first "%d" replaced by a number and its first "%s" by a name (texts
+// come from a file and are never used as a format).
+std::string FillIn(const char* text, const std::string& name, int number = 0) {
+    std::string t = text != nullptr ? text : "";
+    size_t at = t.find("%d");
+    if (at != std::string::npos) t.replace(at, 2, std::to_string(number));
+    at = t.find("%s");
+    if (at != std::string::npos) t.replace(at, 2, name);
+    return t;
+}
+
+// Whether a text line of a message box shows the whole text (font 3, 292 pixels).
+bool FitsRequesterLine(const std::string& text) {
+    QUIFONT_BASE* font = MENU_Font(3);
+    return font == nullptr || font->TextWidth(text.c_str(), 0) <= 292;
 }
 } // namespace
 
@@ -146,6 +167,7 @@ void MAINMAP::StateMainMenu() {
         if (!mainMenu_->Build()) LogError("MAINMAP: the main menu could not be built.");
         return;
     }
+    if (DamagedPicturesNotice()) return;
     const int16_t result = mainMenu_->GetResult();
     if (result == 0) return;
     mainMenu_->ResetResult();
@@ -183,6 +205,7 @@ void MAINMAP::StateMainMenu() {
         musicDue_ = static_cast<uint32_t>(GameClock().Now()) + 72000;
         if (map_->Iso() != nullptr) map_->Iso()->SetZoom(0);
         data_->time_stamp = 0;
+        tutorialGame_ = true;
         if (map_->NewTutorialGame(0, *data_)) {
             data_->ClearInputFlags();
             CloseScreen(mainMenu_);
@@ -201,6 +224,31 @@ void MAINMAP::StateMainMenu() {
     default:
         break;
     }
+}
+
+bool MAINMAP::DamagedPicturesNotice() {
+    if (damagedNoticeDone_) return false;
+    if (message_ != nullptr) {
+        if (RequesterResult(message_) == 0) return true;
+        CloseRequester(message_);
+        damagedNoticeDone_ = true;
+        return false;
+    }
+    const std::vector<std::string> none;
+    const std::vector<std::string>& damaged =
+        map_->Sprites() != nullptr ? map_->Sprites()->DamagedFiles() : none;
+    if (damaged.empty()) {
+        damagedNoticeDone_ = true;
+        return false;
+    }
+    // Said once, over the main menu: the log has the reasons; the objects without a picture
+    // are not dealt as goals.
+    std::string second = damaged.size() == 1
+                             ? damaged[0]
+                             : FillIn(MENU_Text(203), damaged[0], static_cast<int>(damaged.size()) - 1);
+    if (!FitsRequesterLine(second)) second = damaged[0];
+    message_ = OpenRequester(REQ_OK, MENU_Text(202), second.c_str(), MENU_Text(41), nullptr);
+    return true;
 }
 
 void MAINMAP::StateGame() {
@@ -312,6 +360,7 @@ void MAINMAP::StateLoadRiddle() {
     if (map_->Iso() != nullptr) map_->Iso()->SetZoom(0);
     const int next = host_->Riddles().LoadPass(*map_, *data_, *host_);
     if (next == SCREEN_GAME) {
+        tutorialGame_ = false;
         ResetView();
         CloseScreen(mainMenu_);
         CloseScreen(riddleList_);
@@ -499,10 +548,10 @@ void MAINMAP::StateLoadList() {
             ClearGameOverMarkers();
             state_ = flow::STATE_GAME;
         } else {
-            // A damaged file is refused with a message; the menu stays.
-            message_ =
-                OpenRequester(REQ_OK, MENU_Text(89)[0] ? MENU_Text(89) : "This saved game cannot be loaded.",
-                              chosen.c_str(), MENU_Text(59), nullptr);
+            // A damaged file is refused with a message that names it; the menu stays.
+            std::string line = FillIn(MENU_Text(200), chosen);
+            if (!MENU_Text(200)[0] || !FitsRequesterLine(line)) line = MENU_Text(201);
+            message_ = OpenRequester(REQ_OK, line.c_str(), MENU_Text(89), MENU_Text(59), nullptr);
         }
     } else if (result == 2) {
         CloseScreen(loadList_);
@@ -524,7 +573,8 @@ void MAINMAP::StateGameOver() {
     if (!highscoreDone_) {
         highscoreDone_ = true;
         newHighscore_ = false;
-        if (!TutorialRuns() && w >= 0 && w < map_->GetPlayerCount()) {
+        // The tutorial's scores are the script's, not a player's: they never enter the table.
+        if (!tutorialGame_ && w >= 0 && w < map_->GetPlayerCount()) {
             newHighscore_ = highscores_->EnterWinner(map_->players[w].name, map_->players[w].isAI != 0,
                                                      map_->GetPoints(w), map_->GetFinishRank(w) + 1);
         }

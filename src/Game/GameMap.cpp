@@ -206,11 +206,15 @@ bool GAMEMAP::SetupPlayers() {
             list[j] = list[j + 1];
         --left;
     }
-    // goals
+    // goals: the objects the sprite library can draw (a sprite file that could not be read
+    // leaves its object without a picture, and a goal no one can see is never found); every
+    // player gets as many from them as the others
     int pool[LAST_MOBILE_OBJECT + 1];
     int poolCount = 0;
     for (int obj = 0; obj <= LAST_MOBILE_OBJECT; ++obj)
-        pool[poolCount++] = obj;
+        if (sprites_ == nullptr || sprites_->FindDefinition(GetObjectSprite(obj)) != nullptr)
+            pool[poolCount++] = obj;
+    const int goalsEach = poolCount / count;
     for (int fig = 0; fig < MAX_PLAYERS; ++fig) {
         const int home = FigureHomeObject(fig);
         MAP_FIELD* t = GetMapField(goalObjects[home].position);
@@ -222,7 +226,7 @@ bool GAMEMAP::SetupPlayers() {
         std::memset(&movingData[i], 0, sizeof movingData[i]);
         for (int32_t& g : p.goals)
             g = -1;
-        p.goalsLeft = 24 / count + 1;
+        p.goalsLeft = goalsEach + 1;
         p.goals[0] = FigureHomeObject(p.id);
         for (int g = 1; g < p.goalsLeft; ++g) {
             const int k = TimerRandomRange(0, poolCount - 1);

@@ -133,6 +133,10 @@ public:
     // Set by the game screen on every pass while the tutorial runs or the time limit is off.
     void SetTimePaused(bool on) { timePaused_ = on; }
     bool TimePaused() const { return timePaused_; }
+    // Whether the save between turns ("autosave.sav") is written; the game screen switches it off
+    // for the tutorial's board, which is not the player's game.
+    void SetAutosave(bool on) { autosave_ = on; }
+    bool Autosave() const { return autosave_; }
 
     // ---- access for the screens and harnesses ----
     corv::CORVISOENGINE* Iso() const { return iso_; }
@@ -231,6 +235,7 @@ private:
     uint32_t barDuration_ = GOAL_BAR_DURATION;
 
     bool timePaused_ = false;
+    bool autosave_ = true;
     bool movedSinceWand_ = true;
     bool lastSaveOk_ = false;
     int lastSaveError_ = 0;

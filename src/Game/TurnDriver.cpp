@@ -181,7 +181,7 @@ void GAMEMAP::DriverInput(GAME_DATA& gd) {
 
 void GAMEMAP::StateBetween(GAME_DATA& gd) {
     if (turn.timer == 0) {
-        if (!turn.riddle) {
+        if (!turn.riddle && autosave_) {
             char name[sizeof gd.save_name];
             std::memcpy(name, gd.save_name, sizeof name);
             std::snprintf(gd.save_name, sizeof gd.save_name, "%s", "autosave.sav");

@@ -67,6 +67,8 @@ public:
     SPRITELIB& operator=(const SPRITELIB&) = delete;
 
     bool IsValid() const { return valid_; }
+    // The sprite files that could not be read (their names, in loading order).
+    const std::vector<std::string>& DamagedFiles() const { return damaged_; }
     // Appends a definition; lookups by id take the first one added.
     void AddDefinition(std::unique_ptr<SPRITEDEF> def);
     const SPRITEDEF* FindDefinition(int id) const;
@@ -101,6 +103,7 @@ protected:
     // The animation player of a new instance; the drawing library's plays its frames.
     virtual std::unique_ptr<SpriteAnimation> MakeAnimation(const SPRITEDEF& def);
     bool valid_ = true;
+    std::vector<std::string> damaged_;
 
 private:
     std::vector<std::unique_ptr<SPRITEDEF>> definitions_;

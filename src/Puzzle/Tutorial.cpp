@@ -28,6 +28,12 @@ bool IsLeftButtonEvent(const IOEVE& e) {
     return (e.type & IOEVE_MOUSE) && (e.buttons & IOBTN_LEFT);
 }
 
+// Whether an action acts on the board as a player would: stack tile moves, Return, the push key
+// and the forced walk.
+bool MovesTheBoard(const TUTORIAL_ACTION& a) {
+    return a.stackX != 0 || a.stackY != 0 || a.pressReturn || a.pressPush || a.cursorX != 0 || a.cursorY != 0;
+}
+
 bool IsArrowKey(const IOEVE& e) {
     if (!(e.type & (IOEVE_KEYDOWN | IOEVE_KEYUP))) return false;
     return e.key == KEY_UP || e.key == KEY_DOWN || e.key == KEY_LEFT || e.key == KEY_RIGHT;
@@ -120,6 +126,10 @@ void TUTORIAL::RunAction(TUTORIAL_ACTION& a, GAMEMAP& map, GAME_DATA& gd, TUTORI
         a.startTime = now + a.delay;
     }
     if (!Reached(now, a.startTime)) return;
+    // What a player does on the board waits, as a player would, until the tile that slides or
+    // the row that moves has come to rest: the board refuses a move, a push or a walk meanwhile,
+    // and a pass that comes a little late would otherwise lose the script's next move for good.
+    if (!a.once && MovesTheBoard(a) && map.IsAnimationRunning()) return;
 
     bool waiting = false; // a condition of the action is still open
     // 3. the duration
@@ -308,6 +318,7 @@ bool TUTORIAL::FilterInput(const IOEVE& e, const GAMEMAP& map, GAME_DATA& gd) {
 }
 
 void TUTORIAL::Suspend(TUTORIAL_HOST& host) {
+    if (!suspended_) suspendedAt_ = static_cast<uint32_t>(GameClock().Now());
     if (current_ >= 0 && current_ < StepCount())
         for (TUTORIAL_ACTION& a : steps_[static_cast<size_t>(current_)].actions)
             if (a.sound >= 0 && a.soundHandle) {
@@ -318,6 +329,18 @@ void TUTORIAL::Suspend(TUTORIAL_HOST& host) {
 }
 
 void TUTORIAL::Resume(TUTORIAL_HOST& host) {
+    // The script's own time stands still while it is suspended: the actions waiting for their
+    // delay or duration wait as long again, so a scripted turn's moves, push and walk still come
+    // one after the other instead of all at once (the board refuses a push while a move slides).
+    if (suspended_) {
+        const uint32_t gap = static_cast<uint32_t>(GameClock().Now()) - suspendedAt_;
+        blinkToggle_ += gap;
+        if (current_ >= 0 && current_ < StepCount())
+            for (TUTORIAL_ACTION& a : steps_[static_cast<size_t>(current_)].actions) {
+                if (a.started) a.startTime += gap;
+                if (a.endSet) a.endTime += gap;
+            }
+    }
     if (current_ >= 0 && current_ < StepCount())
         for (TUTORIAL_ACTION& a : steps_[static_cast<size_t>(current_)].actions) {
             if (a.sound < 0 || a.done || !a.soundStarted) continue;

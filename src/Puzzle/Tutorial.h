@@ -92,6 +92,8 @@ public:
     // How the screen tells whether a point lies on the current player's figure as it is drawn
     // (its picture stands up over the fields behind its own); without it only the areas count.
     void SetFigureTest(std::function<bool(int x, int y)> test) { figureTest_ = std::move(test); }
+    // Suspend silences the current step's narration; Resume starts it again from its beginning
+    // and goes on with the step's delays and durations where the suspension stopped them.
     void Suspend(TUTORIAL_HOST& host);
     void Resume(TUTORIAL_HOST& host);
     void Quit(TUTORIAL_HOST& host);
@@ -123,6 +125,7 @@ private:
     std::vector<TUTORIAL_STEP> steps_;
     bool active_ = false;
     bool suspended_ = false;
+    uint32_t suspendedAt_ = 0; // game-clock time of the suspension
     bool blinkOn_ = true;
     uint32_t blinkToggle_ = 0;
     bool blinkClockSet_ = false;

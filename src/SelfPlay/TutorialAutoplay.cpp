@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kFrameMs = 20;
-
 // The field whose picture centre lies nearest to a screen point in the game's overview
 // projection (origin 15, 5; steps 45, 41; a field's picture is 90 x 82 from its anchor), within
 // 70 pixels; -1 when none. The insert arrows lie just outside their ring fields.
@@ -221,7 +219,7 @@ void TUTORIAL_AUTOPLAY::Frame() {
         if (onStep) onStep(lastStep_);
     }
     map_->SetTimePaused(true);
-    HarnessFrame(*map_, gd_, kFrameMs);
+    HarnessFrame(*map_, gd_, frameMs);
     gd_.left_click = 0;
 }
 

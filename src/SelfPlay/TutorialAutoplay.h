@@ -28,7 +28,7 @@ public:
 
     // Deals the tutorial board and starts the script; false when the deal fails.
     bool Begin(uint32_t seed);
-    // One pass of 20 ms: events, the tutorial, the game map; the scripted player acts when
+    // One pass of frameMs: events, the tutorial, the game map; the scripted player acts when
     // `autoPlayer` is set.
     void Frame();
     // Runs until the step is reached or the tutorial ends (false after `frames` passes).
@@ -39,6 +39,8 @@ public:
     GAME_DATA& Data() { return gd_; }
     TUTORIAL& Tutorial() { return tut_; }
     bool autoPlayer = true;
+    // Game-clock milliseconds of one pass (a slow machine's passes are longer).
+    uint32_t frameMs = 20;
     // Directory of the positions the script loads ("<dir>/<name>"); empty: the path as given.
     std::string positionDir;
     int delivered = 0; // events that reached the game

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
 using apptest::RunDir;
 
 namespace {
@@ -50,6 +55,77 @@ TEST_F(Program, ASecondCopyRefusesToStartAndTheFirstRunsOn) {
     first.Signal(SIGTERM); // as closing the window
     EXPECT_EQ(first.Wait(20000), 0) << apptest::ReadFile(dir.Path() / "first.err");
     EXPECT_EQ(dir.ExecLog(), apptest::kClosingLine);
+}
+
+// Output of a shell command line (the X tools of the test), trailing line break removed.
+std::string Command(const std::string& line) {
+    std::string out;
+    FILE* p = popen(line.c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[256];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+// On an X server whose fonts SDL's own message box cannot use (the test's bare Xvfb), the second
+// copy's "already running" text is shown in a box with the critical-error caption, not only
+// written to the standard error output; Return closes it and the copy ends with -1.
+TEST_F(Program, OnAnXServerASecondCopyShowsItsMessageInABox) {
+    if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool"))
+        FAIL() << "Xvfb and xdotool are needed (scripts/packages.txt)";
+    Xvfb x;
+    ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
+    RunDir dir;
+    std::vector<std::string> env = RunEnv(dir);
+    env.push_back("CORV_LOG=1");
+    Child first({CORV_PROGRAM}, env, (dir.Path() / "first.err").string());
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(WaitForText(dir.Path() / "LOGFILE.TXT", "MAIN: MainThread runnning.", 20000))
+        << apptest::ReadFile(dir.Path() / "first.err");
+
+    std::vector<std::string> onX = RunEnv(dir);
+    onX.insert(onX.end(), {"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"});
+    Child second({CORV_PROGRAM}, onX, (dir.Path() / "second.err").string());
+    ASSERT_TRUE(second.Started());
+    const std::string caption = "CORVELLAN v1.0 -- Critical Error";
+    const std::string xenv = "DISPLAY=" + x.Display() + " ";
+    std::string window;
+    for (int waited = 0; window.empty() && waited < 20000 && second.Running(); waited += 200) {
+        window = Command(xenv + "xdotool search --name '" + caption + "' 2>/dev/null");
+        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_FALSE(window.empty()) << "no box; the copy wrote: "
+                                 << apptest::ReadFile(dir.Path() / "second.err");
+    EXPECT_TRUE(second.Running()) << "the box waits for its OK";
+    // The box's light paper with its dark heading stands out on the black screen (once the new
+    // window has been drawn).
+    const std::string shot = (dir.Path() / "box.png").string();
+    int paper = 0, heading = 0;
+    for (int tries = 0; tries < 25 && (paper <= 5000 || heading <= 1000); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Command(xenv + "import -window root " + shot);
+        const Picture p = ReadPng(shot);
+        paper = heading = 0;
+        for (int y = 0; y < p.h; y += 2)
+            for (int xx = 0; xx < p.w; xx += 2) {
+                const uint8_t* c = p.At(xx, y);
+                paper += c[0] > 220 && c[1] > 210 && c[2] > 180;
+                heading += c[0] > 70 && c[0] < 110 && c[1] > 45 && c[1] < 75 && c[2] < 50;
+            }
+    }
+    EXPECT_GT(paper, 5000);
+    EXPECT_GT(heading, 1000);
+    Command(xenv + "xdotool windowfocus --sync " + window + " key Return");
+    EXPECT_EQ(second.Wait(20000), 255); // -1
+    EXPECT_EQ(apptest::ReadFile(dir.Path() / "second.err"), "") << "the text went to the box";
+    EXPECT_TRUE(first.Running());
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(20000), 0) << apptest::ReadFile(dir.Path() / "first.err");
 }
 
 TEST_F(Program, OnAnXServerTheMainMenuIsShownAndTheEndStartsTheFilmsOnce) {

@@ -100,7 +100,8 @@ TEST_F(Startup, FailuresShowTheirTextAndLeaveNothingRunning) {
         std::vector<std::string> omit;
         std::string text; // "" when no box is shown
         bool refuseDepths;
-        bool closing; // the main program failed: the program ends the normal way
+        bool closing;              // the main program failed: the program ends the normal way, with code 3
+        std::string truncate = ""; // a data file cut to its first 1000 bytes
     };
     const Case cases[] = {
         {"control object", "app.control", {}, "", false, false},
@@ -122,10 +123,28 @@ TEST_F(Startup, FailuresShowTheirTextAndLeaveNothingRunning) {
          texts[13] + " 'data\\text\\generic.txt'",
          false,
          true},
+        // the pictures of the menus: without them there is nothing to click and no way out
+        {"main menu pictures",
+         nullptr,
+         {"data/gfx/corvmain.bcf"},
+         texts[14] + " 'data\\gfx\\corvmain.bcf'",
+         false,
+         true},
+        {"damaged requester pictures",
+         nullptr,
+         {"data/gfx/winner.bcf"},
+         texts[14] + " 'data\\gfx\\winner.bcf'",
+         false,
+         true,
+         "data/gfx/winner.bcf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RunDir dir(c.omit);
+        if (!c.truncate.empty()) {
+            const std::string whole = apptest::ReadFile(apptest::DataRoot() + "/" + c.truncate);
+            dir.Write(c.truncate, whole.substr(0, 1000));
+        }
         const int threadsBefore = apptest::ThreadCount();
         if (c.failPoint != nullptr) plat::SetFailPoint(c.failPoint);
         const int depths[] = {16, 24, 32};
@@ -133,7 +152,7 @@ TEST_F(Startup, FailuresShowTheirTextAndLeaveNothingRunning) {
         const RunResult r = RunProgram(LogoProgram);
         plat::ClearFailPoints();
         plat::SetRefusedDepths(nullptr, 0);
-        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.code, c.closing ? WINMAIN_PROGRAM_FAILED : 0);
         if (c.text.empty())
             EXPECT_EQ(r.err.find("Critical Error"), std::string::npos) << r.err;
         else

@@ -3,10 +3,16 @@
 #include "GameRun.h"
 #include "support/Json.h"
 
+#include "Font/Text/TextLib.h"
+#include "Board/MapField.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
+#include <sstream>
 #include <thread>
+#include <utility>
 
 using namespace e2e;
 using progrun::Picture;
@@ -145,6 +151,22 @@ TEST_F(Game, SetUpRefusesTooFewPlayersAndEmptyNamesAndAnEmptyLoadListIgnoresOk) 
     EXPECT_EQ(MenuButtonsLit(ReadPng((dir / "menu.png").string())), 4);
 }
 
+// The left and right end of the light text in a text line of the OK requester (line 0 or 1); -1, -1
+// when the line is empty.
+std::pair<int, int> RequesterLineExtent(const Picture& p, int line) {
+    const int y0 = kReqY0 + 49 + 26 * line;
+    int left = -1, right = -1;
+    for (int y = y0 + 4; y < y0 + 22; ++y)
+        for (int x = kReqX0 + 42; x < kReqX0 + 42 + 292; ++x) {
+            const uint8_t* c = p.At(x, y);
+            if (c[0] > 170 && c[1] > 170 && c[2] > 170) {
+                left = left < 0 || x < left ? x : left;
+                right = x > right ? x : right;
+            }
+        }
+    return {left, right};
+}
+
 TEST_F(Game, ADamagedSavedGameIsRefusedWithAMessageAndTheMenuStays) {
     GameDir dir;
     dir.Write("SaveGame/broken.sav", std::string(300, 'x'));
@@ -155,11 +177,88 @@ TEST_F(Game, ADamagedSavedGameIsRefusedWithAMessageAndTheMenuStays) {
     ASSERT_EQ(dir.Run(s), 0) << dir.Err();
     EXPECT_EQ(dir.Log().find("Saved game"), std::string::npos);
     const Picture list = ReadPng((dir / "list.png").string());
-    EXPECT_GT(Differing(list, ReadPng((dir / "refused.png").string()), kReqX0, kReqY0, kReqX1, kReqY1), 20000)
-        << "no message over the list";
+    const Picture refused = ReadPng((dir / "refused.png").string());
+    EXPECT_GT(Differing(list, refused, kReqX0, kReqY0, kReqX1, kReqY1), 20000) << "no message over the list";
+    // Two lines: "broken.sav could not be loaded." over "Please choose another one." (before, the
+    // first line was missing and the file name stood alone, short, below the second).
+    const auto first = RequesterLineExtent(refused, 0), second = RequesterLineExtent(refused, 1);
+    ASSERT_GE(first.first, 0) << "the first line is empty";
+    ASSERT_GE(second.first, 0) << "the second line is empty";
+    EXPECT_GT(second.second - second.first, 120) << "the second line is not the request to choose another";
+    EXPECT_GT(first.second - first.first, second.second - second.first + 20)
+        << "the first line does not name the file with what went wrong";
     EXPECT_EQ(MenuButtonsLit(ReadPng((dir / "menu.png").string())), 4);
     // the damaged file is left as it was
     EXPECT_EQ(dir.Read("SaveGame/broken.sav"), std::string(300, 'x'));
+}
+
+// A data file the game cannot do without (the main menu's pictures) missing: the start ends with
+// the critical-error box naming the file and the exit code 3, instead of an empty background
+// without a menu and without a way out.
+TEST_F(Game, AMissingMenuPictureFileEndsTheStartWithTheCriticalErrorNamingIt) {
+    GameDir dir;
+    fs::remove(dir / "data/gfx/corvmain.bcf");
+    EXPECT_EQ(dir.Run(Wait(kStartupMs) + "dump menu.png\n" + Wait(1000) + "quit\n", "run", 60000), 3)
+        << dir.Err();
+    FCFLIB_TEXT errors;
+    const std::string text = dir.Read("data/text/error.txt");
+    ASSERT_EQ(errors.LoadFromText(text.data(), static_cast<int32_t>(text.size()), "error.txt"), 0);
+    EXPECT_EQ(dir.Err(), std::string("CORVELLAN v1.0 -- Critical Error: ") + TextLibGet(&errors, 14) +
+                             " 'data\\gfx\\corvmain.bcf'\n");
+    EXPECT_NE(dir.Log().find("data\\gfx\\corvmain.bcf"), std::string::npos);
+}
+
+// A truncated sprite file (the spider's): the main menu tells it once, in the game's own message
+// box over the menu; the log names it once; and a game dealt afterwards gives no one the spider as
+// a goal (three players: 23 objects make 7 goals and the home each).
+TEST_F(Game, ADamagedSpriteFileIsToldOnceAndItsObjectIsNeverDealt) {
+    GameDir dir;
+    const std::string sprite = dir.Read("data/obj/s066_spider.bcf");
+    ASSERT_GT(sprite.size(), 4000u);
+    fs::remove(dir / "data/obj/s066_spider.bcf");
+    dir.Write("data/obj/s066_spider.bcf", sprite.substr(0, sprite.size() / 2));
+    int spider = -1;
+    for (int obj = 0; obj <= LAST_MOBILE_OBJECT; ++obj)
+        if (GoalObjectSprite(obj) == 66) spider = obj;
+    ASSERT_GE(spider, 0);
+    const std::string s = Wait(kStartupMs) + "dump notice.png\n" + Click(kOkRequesterButton) + Wait(1000) +
+                          "dump menu.png\n" + Click(kMenuPlay) + Wait(5000) + Key("Escape") + Wait(1000) +
+                          Click(kIngameSave) + Wait(2000) + Click(kOkRequesterButton) + Wait(800) +
+                          Key("Escape") + Wait(1000) + Click(kIngameQuit) + Wait(2000) + "dump menu2.png\n" +
+                          Click(kMenuQuit) + Wait(3000) + "quit\n";
+    ASSERT_EQ(dir.Run(s), 0) << dir.Err();
+    // told once: one log line, one message
+    const std::string log = dir.Log();
+    int told = 0;
+    std::stringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        told += line.find("could not load <") != std::string::npos &&
+                line.find("s066_spider.bcf") != std::string::npos;
+    EXPECT_EQ(told, 1) << log;
+    const Picture notice = ReadPng((dir / "notice.png").string()),
+                  menu = ReadPng((dir / "menu.png").string());
+    EXPECT_GT(Differing(notice, menu, kReqX0, kReqY0, kReqX1, kReqY1), 20000) << "no message over the menu";
+    EXPECT_EQ(MenuButtonsLit(menu), 4);
+    EXPECT_LT(Differing(menu, ReadPng((dir / "menu2.png").string()), kReqX0, kReqY0, kReqX1, kReqY1), 2000)
+        << "the message came again";
+    // the game saved from the first human's figure (Tavrel): nobody has the spider to find
+    int code = -1;
+    const std::string dump = dir.Tool("save dump SaveGame/Tavrel.sav", &code);
+    ASSERT_EQ(code, 0) << dir.Log();
+    std::smatch m;
+    const std::regex player("\"goals\":\\[([^\\]]*)\\],\"goalsLeft\":(-?[0-9]+)");
+    int players = 0;
+    for (auto it = std::sregex_iterator(dump.begin(), dump.end(), player); it != std::sregex_iterator();
+         ++it) {
+        const int left = std::stoi((*it)[2]);
+        if (left == 0) continue; // the unused records
+        ++players;
+        EXPECT_EQ(left, 8);
+        std::stringstream goals((*it)[1]);
+        for (std::string g; std::getline(goals, g, ',');)
+            EXPECT_NE(std::stoi(g), spider) << "the spider was dealt";
+    }
+    EXPECT_EQ(players, 3);
 }
 
 TEST_F(Game, ClosingTheWindowMidGameLeavesTheAutosaveThatTheNextStartLoads) {

@@ -308,6 +308,9 @@ TEST_F(Game, RiddleOneSolvedByClicksUnlocksAndLoadsRiddleTwo) {
 
 TEST_F(Game, TheTutorialRunsEscapeCancelResumesItAndQuitReturnsToTheMenuAndItsHighscoreList) {
     GameDir dir;
+    // the player's own last game, which the tutorial's board must not replace
+    const std::string autosave = dir.Read("data/tutorial/tut_undo.sav");
+    dir.Write("SaveGame/autosave.sav", autosave);
     // The tutorial narrates its first steps on its own board; step 2 shows its first picture.
     std::string s = Wait(kStartupMs) + Click(kMenuTutorial) + Wait(4000) + "dump board.png\n" + Wait(14000) +
                     "dump picture.png\n";
@@ -319,6 +322,8 @@ TEST_F(Game, TheTutorialRunsEscapeCancelResumesItAndQuitReturnsToTheMenuAndItsHi
     ASSERT_EQ(dir.Run(s), 0) << dir.Err();
     EXPECT_EQ(dir.Read("exec.log"), kFilms);
     EXPECT_EQ(dir.Log().find("TUTORIAL: cannot"), std::string::npos);
+    EXPECT_EQ(dir.Log().find("Saved game"), std::string::npos);
+    EXPECT_TRUE(dir.Read("SaveGame/autosave.sav") == autosave) << "the tutorial replaced the autosave";
 
     const Picture board = ReadPng((dir / "board.png").string()),
                   picture = ReadPng((dir / "picture.png").string());

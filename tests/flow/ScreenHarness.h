@@ -5,6 +5,7 @@
 
 #include "App/App.h"
 #include "App/GlobalControlBase.h"
+#include "Base/BlMem.h"
 #include "Base/Timer.h"
 #include "Drawn/DrawnPresentation.h"
 #include "Flow/MainMap.h"
@@ -13,6 +14,7 @@
 #include "Game/GameMap.h"
 #include "Input/DxInput.h"
 #include "Input/InputEvent.h"
+#include "Sound/QuiSnd.h"
 
 #include <chrono>
 #include <functional>
@@ -64,10 +66,14 @@ inline int Run(Body body, bool keepLog = true) {
     return BodyRan() ? rc : -1;
 }
 
-// One pass of the screen's loop as it runs it: clock, dispatched input, update, draw.
+// One pass of the screen's loop as it runs it: clock, dispatched input, sound, update, draw.
 inline void Pass(MAINMAP& screen, GLOBAL_CONTROL_BASE& control) {
     GameClock().Update();
+    // a click and a double click count for the pass that takes them, as in the loop
+    screen.Data()->left_double = 0;
+    screen.Data()->left_click = 0;
     control.PrgframeDispatchEvents();
+    if (control.gsnd != nullptr) control.gsnd->Update();
     screen.Update();
     screen.Draw();
 }
@@ -96,6 +102,23 @@ inline void Send(uint32_t type, uint32_t message, uint32_t key = 0) {
     }
     ApplyButtonMessage(&e, message);
     MAINMAP::InputCallback(&e);
+}
+// The same event queued as the input devices queue theirs: the next pass dispatches it.
+inline void Post(uint32_t type, uint32_t message, uint32_t key = 0) {
+    IOEVE* e = NewEvent();
+    if (e == nullptr || global_control == nullptr) {
+        if (e != nullptr) FreeMem(e);
+        return;
+    }
+    e->type = type;
+    e->message = message;
+    e->key = key;
+    if (dx_input != nullptr) {
+        e->x = static_cast<int16_t>(dx_input->MouseX());
+        e->y = static_cast<int16_t>(dx_input->MouseY());
+    }
+    ApplyButtonMessage(e, message);
+    if (QueuePush(global_control->readeve, e, IOEVE_PUSH_SIZE) != 0) FreeMem(e);
 }
 inline void KeyDown(uint32_t key) {
     Send(IOEVE_KEYDOWN, IOMSG_KEYDOWN, key);

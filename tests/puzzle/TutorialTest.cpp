@@ -118,6 +118,68 @@ TEST_F(TutorialTest, EscapeSilencesTheNarrationAndCancelRestartsIt) {
     EXPECT_FALSE(tut.Active());
 }
 
+// The quit requester opened in the middle of a turn the script plays (Tavrel's shown turn, Sulva's
+// two turns), just after its first stack tile move, and answered with Cancel after 3 s: the
+// script's delays wait with it, so the moves, the push and the walk still follow each other and
+// the turn ends as without the requester.
+TEST(TutorialSuspend, ARequesterDuringAScriptedTurnLetsTheTurnGoOnAfterCancel) {
+    struct Case {
+        const char* what;
+        int step;      // the scripted turn
+        int suspendMs; // into the step: after its first stack tile move
+        int checkStep; // reached once the turn is over
+        int player;    // whose result is checked
+        int goalsLeft, field, blockedSlot;
+    };
+    const Case cases[] = {
+        {"Tavrel's shown turn", 6, 6700, 11, 1, 4, -1, 3},
+        {"Sulva's first turn", 15, 100, 17, 0, 3, 68, -1},
+        {"Sulva's second turn", 26, 3600, 28, 0, 2, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TUTORIAL_AUTOPLAY play(3000);
+        ASSERT_TRUE(play.Begin(5));
+        TUTORIAL& tut = play.Tutorial();
+        FakeRequesters req;
+        ASSERT_TRUE(play.RunTo(c.step));
+        for (int ms = 0; ms < c.suspendMs; ms += 20)
+            play.Frame();
+        ASSERT_EQ(tut.QuitRequesterPass(req, play), SCREEN_TUTORIAL_QUIT);
+        for (int ms = 0; ms < 3000; ms += 20)
+            play.Frame();
+        req.Press(REQ_TUTORIAL_QUIT, REQ_ANSWER::CANCEL);
+        ASSERT_EQ(tut.QuitRequesterPass(req, play), SCREEN_GAME);
+        ASSERT_TRUE(play.RunTo(c.checkStep)) << "stopped at step " << tut.CurrentStep();
+        GAMEMAP& map = play.Map();
+        // the next player's turn has begun, and the scripted one did what it shows
+        EXPECT_NE(map.GetCurrentPlayer(), c.player);
+        EXPECT_EQ(map.players[c.player].goalsLeft, c.goalsLeft);
+        if (c.field >= 0) {
+            EXPECT_EQ(map.GetPlayerField(c.player), c.field);
+        }
+        if (c.blockedSlot >= 0) {
+            EXPECT_EQ(map.GetBlockedSlot(), c.blockedSlot);
+        }
+    }
+}
+
+// Passes of 70 ms instead of 20: a stack tile move due while the one before still slides (300 ms
+// each, 300 ms apart in Sulva's first turn) waits for it instead of being refused, and the turns
+// the script plays still end where they should.
+TEST(TutorialSlowPasses, ScriptedMovesWaitForTheSlidingTileInsteadOfBeingLost) {
+    TUTORIAL_AUTOPLAY play(3000);
+    ASSERT_TRUE(play.Begin(5));
+    play.frameMs = 70;
+    GAMEMAP& map = play.Map();
+    ASSERT_TRUE(play.RunTo(11)) << "stopped at step " << play.Tutorial().CurrentStep();
+    EXPECT_EQ(map.GetBlockedSlot(), 3) << "Tavrel's shown turn pushed in at field 18";
+    ASSERT_TRUE(play.RunTo(17)) << "stopped at step " << play.Tutorial().CurrentStep();
+    EXPECT_EQ(map.GetStackField(), 6) << "Sulva pushed the column in at field 78";
+    EXPECT_EQ(map.players[0].goalsLeft, 3);
+    EXPECT_EQ(map.GetPlayerField(0), 68);
+}
+
 TEST_F(TutorialTest, LoadRunsFirstInItsStepAndAFailureEndsTheTutorial) {
     // a position to load: the tutorial deal itself
     const std::string dir = (std::filesystem::temp_directory_path() / "corv_tutorial_load_test").string();

@@ -18,7 +18,7 @@ namespace datagen {
 namespace {
 
 const char* kPlaceholder = "-";
-constexpr int kErrorCount = 14; // error texts 0..13
+constexpr int kErrorCount = 15; // error texts 0..14
 constexpr int kGenericMin = 92; // generic texts 0..91 are used by the program
 constexpr int kRiddleTitleFirst = 100;
 constexpr int kRiddleTitles = 50; // one per riddle of the set
@@ -122,6 +122,7 @@ const Use kUses[] = {
     {164, 168, 3, 292, 26, "requester line 292 x 26"},
     {169, 172, 3, kHintLineWidth, 16, "hint plate line"},
     {180, 191, 3, 292, 26, "requester line 292 x 26"},
+    {201, 202, 3, 292, 26, "requester line 292 x 26"},
 };
 
 bool Check(const Context& ctx) {
@@ -203,6 +204,13 @@ bool Check(const Context& ctx) {
     for (int n : {160, 161, 164})
         fits(n, filled(n, "Tavrel_ai_99.sav"), {n, n, 3, 292, 26, "requester line with a save name"});
     fits(169, filled(169, "WWWWWWWW"), {169, 169, 3, kHintLineWidth, 16, "hint plate line with a name"});
+    // The lines with a file name: the program falls back to text 201, or to the first name alone,
+    // when the name is too long; the usual names must fit.
+    char line[600];
+    std::snprintf(line, sizeof line, used(generic, "generic.txt", 200).c_str(), "Tavrel_ai.sav");
+    fits(200, line, {200, 200, 3, 292, 26, "requester line with a saved game's name"});
+    std::snprintf(line, sizeof line, used(generic, "generic.txt", 203).c_str(), "s066_spider.bcf", 12);
+    fits(203, line, {203, 203, 3, 292, 26, "requester line with a sprite file's name"});
     return ok;
 }
 

@@ -51,6 +51,13 @@ bool PushInternal(InternalCode code, intptr_t a = 0, intptr_t b = 0);
 bool AttachMailbox(Window* w, const std::shared_ptr<Mailbox>& box);
 void DetachMailbox(Window* w, const Mailbox* box);
 
+// The 8 × 8 character cell font (PlatFont.cpp): 8 rows, bit 7 the leftmost pixel.
+const uint8_t* GlyphBits(unsigned char c);
+
+// The layer's own modal message box (PlatMessageBox.cpp), for when the system's cannot be shown;
+// window thread. False when no window can be opened either.
+bool OwnMessageBox(const char* text, const char* caption, MsgBoxKind kind, MsgBoxAnswer* answer);
+
 // Input devices, fed by the window thread (PlatInput.cpp).
 void InputOnKey(int sdlScancode, bool down, int32_t sdlKeysym, uint16_t sdlMods, uint32_t time);
 void InputOnText(const char* utf8, uint32_t time);

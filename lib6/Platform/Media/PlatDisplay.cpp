@@ -821,10 +821,6 @@ bool WriteBitmap24(const char* path, const void* pixels, int pitch, int w, int h
 }
 
 // ---- text ----------------------------------------------------------------------------------------
-namespace media {
-const uint8_t* GlyphBits(unsigned char c); // PlatFont.cpp: 8 rows, bit 7 = leftmost pixel
-}
-
 namespace {
 uint32_t PixelFromBgr(const PixelFormat& f, uint32_t bgr) {
     uint32_t r = bgr & 0xFF, g = (bgr >> 8) & 0xFF, b = (bgr >> 16) & 0xFF;

@@ -877,7 +877,10 @@ MsgBoxAnswer MessageBox(Window* owner, const char* text, const char* caption, Ms
         data.buttons = buttons;
         int hit = -1;
         if (SDL_ShowMessageBox(&data, &hit) == 0 && hit >= 0) return static_cast<MsgBoxAnswer>(hit);
-        // the system cannot show a box: fall through to the standard error output
+        // The system cannot show a box (an X server without the fonts SDL's box needs): the
+        // layer's own box, and only without any window the standard error output.
+        MsgBoxAnswer answer = MSGBOX_ANSWER_OK;
+        if (media::OwnMessageBox(text, caption, kind, &answer)) return answer;
     }
     std::fprintf(stderr, "%s: %s\n", caption, text);
     std::fflush(stderr);

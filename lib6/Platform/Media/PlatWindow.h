@@ -150,10 +150,11 @@ void PostQuit(int code);
 // ---- message boxes ------------------------------------------------------------------------------
 enum MsgBoxKind { MSGBOX_OK, MSGBOX_RETRYCANCEL };
 enum MsgBoxAnswer { MSGBOX_ANSWER_OK = 1, MSGBOX_ANSWER_CANCEL = 2, MSGBOX_ANSWER_RETRY = 4 };
-// Shows a modal box (window thread; owner may be null). When boxes are not interactive, or the
-// system cannot show one, "caption: text" goes to stderr and the answer is OK for an OK box and
-// Cancel for a Retry/Cancel box — except that the first MediaSettings::msgboxRetries Retry/Cancel
-// boxes of the process answer Retry (CORV_MSGBOX=retry:N).
+// Shows a modal box (window thread; owner may be null): the system's, or where the system cannot
+// show one, a window of the layer's own in which Return chooses the first button and Escape the
+// last. When boxes are not interactive, or no window can be opened, "caption: text" goes to stderr and the
+// answer is OK for an OK box and Cancel for a Retry/Cancel box — except that the first
+// MediaSettings::msgboxRetries Retry/Cancel boxes of the process answer Retry (CORV_MSGBOX=retry:N).
 MsgBoxAnswer MessageBox(Window* owner, const char* text, const char* caption, MsgBoxKind kind);
 
 // ---- pointer and screen saver (any thread) ---------------------------------------------------------
