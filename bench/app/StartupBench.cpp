@@ -133,7 +133,8 @@ void Startup(benchmark::State& state, bool x11) {
             envp.push_back(e.data());
         envp.push_back(nullptr);
         std::string program = CORV_PROGRAM;
-        char* argv[] = {program.data(), nullptr};
+        std::string userDir = "--user-dir=" + dir.string();
+        char* argv[] = {program.data(), userDir.data(), nullptr};
         const std::string cwd = fs::current_path();
         fs::current_path(dir);
         pid_t pid = 0;

@@ -4,6 +4,7 @@
 #include "Base/BlError.h"
 #include "Base/BlIO.h"
 #include "Base/BlMem.h"
+#include "Base/GamePaths.h"
 #include "Base/LogSys.h"
 #include "Font/Font.h"
 #include "Font/Text/TextLib.h"
@@ -201,7 +202,8 @@ int16_t InitPrimary() {
     }
     global_control->log = plat::FailPoint("app.log")
                               ? nullptr
-                              : LogCreate(LOGCFG_TRUNCATE | LOGCFG_REOPEN, LOGOUT_FILE, "LOGFILE.TXT");
+                              : LogCreate(LOGCFG_TRUNCATE | LOGCFG_REOPEN, LOGOUT_FILE,
+                                          paths::PlayerFile(paths::kLogFile).c_str());
     if (global_control->log == nullptr) {
         delete global_control;
         global_control = nullptr;

@@ -22,7 +22,7 @@ FILE_TROUBLE FileNotices::Next() {
 }
 
 void NoticeTexts(FILE_TROUBLE kind, int* first, int* second) {
-    // generic texts 180 … 191, two lines per trouble in the order of the kinds
+    // generic texts 180 … 195, two lines per trouble in the order of the kinds
     const int k = static_cast<int>(kind);
     *first = 180 + 2 * k;
     *second = 181 + 2 * k;

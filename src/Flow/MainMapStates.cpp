@@ -16,6 +16,7 @@
 #include "Res/TextInfoLoader.h"
 #include "Puzzle/Riddles.h"
 #include "Puzzle/Tutorial.h"
+#include "Base/GamePaths.h"
 #include "Board/HighscoreTable.h"
 #include "Sound/CdAudio.h"
 #include "Font/Font.h"
@@ -27,7 +28,6 @@
 #include <vector>
 
 namespace {
-constexpr const char* kSaveDir = "SaveGame";
 constexpr int kNumberedSaves = 99; // "Tavrel_2.sav" .. "Tavrel_99.sav"
 
 enum { REQ_OK = 1, REQ_OKCANCEL = 2, REQ_WINNER = 3 };
@@ -140,7 +140,8 @@ bool MAINMAP::StartNewGame(TextInfoLoader* setup) {
         return ok;
     }
     TextInfoLoader config;
-    flow::PLAYERS_FROM from = flow::PlayersToPlay(config);
+    const std::string playerFile = paths::PlayerFile(paths::kPlayerConfig);
+    flow::PLAYERS_FROM from = flow::PlayersToPlay(config, playerFile.c_str());
     bool ok = from != flow::PLAYERS_FROM::NOTHING && map_->NewGame(0, *data_, &config);
     if (!ok && from == flow::PLAYERS_FROM::PLAYER_FILE) {
         // a player file that reads but deals no game (fewer than two players): the defaults
@@ -401,7 +402,8 @@ void MAINMAP::StateSetup() {
         menu->GetPlayerSlots(slots);
         // The game plays what the menu shows, whether or not the file takes it.
         TextInfoLoader config;
-        if (flow::StartFromSetup(config, slots, timeLimit_).written) {
+        const std::string playerFile = paths::PlayerFile(paths::kPlayerConfig);
+        if (flow::StartFromSetup(config, slots, timeLimit_, playerFile.c_str()).written) {
             notices_.Succeeded(flow::FILE_TROUBLE::PLAYERS_UNSAVED);
         } else {
             LogError("MAINMAP: cannot write %s.", flow::kPlayerConfigFile);
@@ -521,7 +523,7 @@ void MAINMAP::StateLoadList() {
     if (!loadList_) {
         auto list = std::make_unique<COR_LOADGAME>();
         list->Build();
-        const auto names = plat::ListDirEntries(kSaveDir, "*.sav");
+        const auto names = plat::ListDirEntries(paths::PlayerFile(paths::kSaveGameDir).c_str(), "*.sav");
         int shown = 0;
         for (const auto& entry : names) {
             if (entry.name.empty() || entry.name[0] == '.') continue;
@@ -541,7 +543,7 @@ void MAINMAP::StateLoadList() {
         const char* name = list->GetItem(selected);
         if (selected < 0 || name == nullptr) return; // nothing chosen: OK means nothing
         const std::string chosen = name;
-        std::snprintf(data_->save_dir, sizeof data_->save_dir, "%s", kSaveDir);
+        std::snprintf(data_->save_dir, sizeof data_->save_dir, "%s", paths::PlayerFile(paths::kSaveGameDir).c_str());
         if (LoadSavedGame(chosen.c_str(), false)) {
             CloseScreen(loadList_);
             CloseScreen(mainMenu_);
@@ -575,8 +577,13 @@ void MAINMAP::StateGameOver() {
         newHighscore_ = false;
         // The tutorial's scores are the script's, not a player's: they never enter the table.
         if (!tutorialGame_ && w >= 0 && w < map_->GetPlayerCount()) {
-            newHighscore_ = highscores_->EnterWinner(map_->players[w].name, map_->players[w].isAI != 0,
-                                                     map_->GetPoints(w), map_->GetFinishRank(w) + 1);
+            newHighscore_ =
+                highscores_->EnterWinner(map_->players[w].name, map_->players[w].isAI != 0, map_->GetPoints(w),
+                                         map_->GetFinishRank(w) + 1, paths::PlayerFile(paths::kHighscores).c_str());
+            if (!highscores_->LastSaveOk())
+                notices_.Failed(flow::FILE_TROUBLE::HIGHSCORES_UNSAVED);
+            else if (newHighscore_)
+                notices_.Succeeded(flow::FILE_TROUBLE::HIGHSCORES_UNSAVED);
         }
     }
     if (newHighscore_ && w >= 0) {
