@@ -17,15 +17,16 @@
 
 namespace {
 
-constexpr const char* kHelp = "Usage: starter [OPTION]... [NAME]\n"
-                              "Starts the program of the entry NAME of the game's data\\Startercfg.ini (without\n"
-                              "a name: its default program), and the programs that follow it by exit code.\n"
-                              "\n"
-                              "  --data DIR       the game's data set: the directory that holds data/\n"
-                              "                   (default: PREFIX/share/corvellan, then beside the program,\n"
-                              "                   then the current directory)\n"
-                              "  --help           show this text and end\n"
-                              "  --version        show the version and end\n";
+constexpr const char* kHelp =
+    "Usage: starter [OPTION]... [NAME]\n"
+    "Starts the program of the entry NAME of the game's data\\Startercfg.ini (without\n"
+    "a name: its default program), and the programs that follow it by exit code.\n"
+    "\n"
+    "  --data DIR       the game's data set: the directory that holds data/\n"
+    "                   (default: PREFIX/share/corvellan, then beside the program,\n"
+    "                   then the current directory)\n"
+    "  --help           show this text and end\n"
+    "  --version        show the version and end\n";
 
 } // namespace
 
@@ -59,13 +60,11 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::string> tried = paths::DataDirCandidates(dataGiven);
     const std::string dataDir = paths::FindDataDir(tried, STARTER_CONFIG);
-    if (dataDir.empty()) {
-        std::fputs(paths::DataNotFoundMessage("starter", tried).c_str(), stderr);
-        return 2;
-    }
+    // Without a data set the launcher still runs, to report the missing configuration its own way.
+    if (dataDir.empty()) std::fputs(paths::DataNotFoundMessage("starter", tried).c_str(), stderr);
     // The diagnostic log (CORV_LOG=on) stays where the launcher was started.
     const std::string log = plat::AbsolutePath("LOGFILE.TXT");
-    if (!plat::ChangeDir(dataDir.c_str())) {
+    if (!dataDir.empty() && !plat::ChangeDir(dataDir.c_str())) {
         std::fprintf(stderr, "starter: cannot enter the data set's directory '%s'\n", dataDir.c_str());
         return 2;
     }

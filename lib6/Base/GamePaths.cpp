@@ -123,7 +123,8 @@ std::string FindDataDir(const std::vector<std::string>& candidates, const char* 
 }
 
 std::string DataNotFoundMessage(const char* program, const std::vector<std::string>& tried) {
-    std::string text = std::string(program) + ": the game's data set (data/ and corvellan.ini) was not found in:\n";
+    std::string text =
+        std::string(program) + ": the game's data set (data/ and corvellan.ini) was not found in:\n";
     for (const std::string& dir : tried)
         text += "  " + dir + "\n";
     text += "Name the directory that holds it with --data DIR.\n";
@@ -154,7 +155,9 @@ std::string PlayerFile(const char* name) {
 
 bool PreparePlayerDir(const std::string& playerDir, const std::string& dataDir, std::string* error) {
     auto fail = [&](const std::string& what, int code) {
-        if (error) *error = "cannot " + what + " the player's directory '" + playerDir + "' (" + std::strerror(code) + ")";
+        if (error)
+            *error = "cannot " + what + " the player's directory '" + playerDir + "' (" +
+                     std::strerror(code) + ")";
         LogError("GamePaths::PreparePlayerDir: %s", error ? error->c_str() : what.c_str());
         return false;
     };
@@ -164,7 +167,9 @@ bool PreparePlayerDir(const std::string& playerDir, const std::string& dataDir, 
     }
     // The game keeps the save directory in a record of 256 characters, with room for a name.
     if (playerDir.size() > kPlayerDirMax) {
-        if (error) *error = "the player's directory '" + playerDir + "' is too long (at most " + std::to_string(kPlayerDirMax) + " characters)";
+        if (error)
+            *error = "the player's directory '" + playerDir + "' is too long (at most " +
+                     std::to_string(kPlayerDirMax) + " characters)";
         return false;
     }
     errno = 0;
@@ -180,7 +185,8 @@ bool PreparePlayerDir(const std::string& playerDir, const std::string& dataDir, 
     plat::RemoveFile(probe.c_str());
     if (!wrote) return fail("write to", code);
     errno = 0;
-    if (!plat::MakeDir(Join(playerDir, kSaveGameDir).c_str())) return fail("create SaveGame in", errno != 0 ? errno : EACCES);
+    if (!plat::MakeDir(Join(playerDir, kSaveGameDir).c_str()))
+        return fail("create SaveGame in", errno != 0 ? errno : EACCES);
 
     if (dataDir.empty() || plat::SameFile(dataDir.c_str(), playerDir.c_str())) return true;
     const std::string source = Tidy(plat::AbsolutePath(dataDir.c_str()));

@@ -200,10 +200,9 @@ int16_t InitPrimary() {
         ShutDownBaseLibrary();
         return 2;
     }
-    global_control->log = plat::FailPoint("app.log")
-                              ? nullptr
-                              : LogCreate(LOGCFG_TRUNCATE | LOGCFG_REOPEN, LOGOUT_FILE,
-                                          paths::PlayerFile(paths::kLogFile).c_str());
+    global_control->log = plat::FailPoint("app.log") ? nullptr
+                                                     : LogCreate(LOGCFG_TRUNCATE | LOGCFG_REOPEN, LOGOUT_FILE,
+                                                                 paths::PlayerFile(paths::kLogFile).c_str());
     if (global_control->log == nullptr) {
         delete global_control;
         global_control = nullptr;

@@ -1,7 +1,7 @@
 // What the game screen tells the player about the player's own files: a damaged riddle progress
 // or highscore file, a progress, player configuration or highscore table that could not be
-// written, a player configuration that could not be read, an automatic save that failed. Each kind of trouble is told once: a
-// failure is queued only when its kind was not told since the last success of that kind, so a
+// written, a player configuration that could not be read, an automatic save that failed. Each kind of trouble
+// is told once: a failure is queued only when its kind was not told since the last success of that kind, so a
 // full disk gives one message, not one per turn, and the next failure after a success is told
 // again.
 #pragma once

@@ -543,7 +543,8 @@ void MAINMAP::StateLoadList() {
         const char* name = list->GetItem(selected);
         if (selected < 0 || name == nullptr) return; // nothing chosen: OK means nothing
         const std::string chosen = name;
-        std::snprintf(data_->save_dir, sizeof data_->save_dir, "%s", paths::PlayerFile(paths::kSaveGameDir).c_str());
+        std::snprintf(data_->save_dir, sizeof data_->save_dir, "%s",
+                      paths::PlayerFile(paths::kSaveGameDir).c_str());
         if (LoadSavedGame(chosen.c_str(), false)) {
             CloseScreen(loadList_);
             CloseScreen(mainMenu_);
@@ -577,9 +578,9 @@ void MAINMAP::StateGameOver() {
         newHighscore_ = false;
         // The tutorial's scores are the script's, not a player's: they never enter the table.
         if (!tutorialGame_ && w >= 0 && w < map_->GetPlayerCount()) {
-            newHighscore_ =
-                highscores_->EnterWinner(map_->players[w].name, map_->players[w].isAI != 0, map_->GetPoints(w),
-                                         map_->GetFinishRank(w) + 1, paths::PlayerFile(paths::kHighscores).c_str());
+            newHighscore_ = highscores_->EnterWinner(map_->players[w].name, map_->players[w].isAI != 0,
+                                                     map_->GetPoints(w), map_->GetFinishRank(w) + 1,
+                                                     paths::PlayerFile(paths::kHighscores).c_str());
             if (!highscores_->LastSaveOk())
                 notices_.Failed(flow::FILE_TROUBLE::HIGHSCORES_UNSAVED);
             else if (newHighscore_)

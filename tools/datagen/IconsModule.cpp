@@ -24,7 +24,8 @@ struct Rgba {
 
 // The walls of the nine tiles (bit 1 north, 2 east, 4 south, 8 west open): a corner, a straight
 // and a T on each row, so that the paths join through the middle.
-constexpr int kOpen[3][3] = {{2 | 4, 2 | 8 | 4, 8 | 4}, {1 | 2 | 4, 1 | 2 | 4 | 8, 1 | 8 | 4}, {1 | 2, 2 | 8 | 1, 1 | 8}};
+constexpr int kOpen[3][3] = {
+    {2 | 4, 2 | 8 | 4, 8 | 4}, {1 | 2 | 4, 1 | 2 | 4 | 8, 1 | 8 | 4}, {1 | 2, 2 | 8 | 1, 1 | 8}};
 
 // The colour at (x, y) in [0, 1)² of the icon.
 Rgba Sample(float x, float y) {
@@ -46,7 +47,7 @@ Rgba Sample(float x, float y) {
         if (tx > gap && tx < 1 - gap && ty > gap && ty < 1 - gap) {
             c = Rgba{0.33f, 0.48f, 0.30f, 1}; // hedge
             const int open = kOpen[row][col];
-            const float w = 0.2f; // half the path's width
+            const float w = 0.15f; // half the path's width
             const bool centre = std::fabs(tx - 0.5f) < w && std::fabs(ty - 0.5f) < w;
             const bool path = centre || ((open & 1) && ty < 0.5f && std::fabs(tx - 0.5f) < w) ||
                               ((open & 4) && ty > 0.5f && std::fabs(tx - 0.5f) < w) ||
@@ -73,8 +74,9 @@ std::vector<uint8_t> Draw(int size) {
             float r = 0, g = 0, b = 0, a = 0;
             for (int sy = 0; sy < kSamples; ++sy)
                 for (int sx = 0; sx < kSamples; ++sx) {
-                    const Rgba s = Sample((static_cast<float>(x) + (sx + 0.5f) / kSamples) / static_cast<float>(size),
-                                          (static_cast<float>(y) + (sy + 0.5f) / kSamples) / static_cast<float>(size));
+                    const Rgba s =
+                        Sample((static_cast<float>(x) + (sx + 0.5f) / kSamples) / static_cast<float>(size),
+                               (static_cast<float>(y) + (sy + 0.5f) / kSamples) / static_cast<float>(size));
                     r += s.r * s.a;
                     g += s.g * s.a;
                     b += s.b * s.a;

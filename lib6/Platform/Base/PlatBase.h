@@ -81,8 +81,9 @@ void SetDriveMapping(char drive, const char* directory); // directory null or ""
 // Open modes of the file layer: 1 read, 2 write/create (no truncate), 3 read-write existing,
 // 4 append/create (read-write), 8 read-write create/truncate. Returns a descriptor or -1;
 // errno is kept (EINVAL for an unknown mode, EISDIR for a directory, which is no file here). Files are
-// created 0666 less the process's umask and opened O_CLOEXEC. Fail points: "file.open", "file.read", "file.write", "file.close" (the
-// descriptor is closed anyway), "file.seek", "file.sync"; each fails with errno EIO.
+// created 0666 less the process's umask and opened O_CLOEXEC. Fail points: "file.open", "file.read",
+// "file.write", "file.close" (the descriptor is closed anyway), "file.seek", "file.sync"; each fails with
+// errno EIO.
 int FileOpen(const char* path, int mode);
 int FileClose(int fd);
 long FileRead(int fd, void* buf, size_t n);        // -1 on failure, else bytes read (short at EOF)

@@ -361,7 +361,6 @@ bool SameFile(const char* a, const char* b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-
 bool RemoveFile(const char* path) {
     if (path == nullptr) return false;
     return unlink(ResolvePath(path).c_str()) == 0;
