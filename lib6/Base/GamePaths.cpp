@@ -76,21 +76,6 @@ bool CopyMissing(const std::string& from, const std::string& to) {
     return true;
 }
 
-// The directories listed as taken over.
-std::vector<std::string> TakenOver(const std::string& playerDir) {
-    std::vector<std::string> dirs;
-    std::string text;
-    if (!ReadWhole(Join(playerDir, kTakenOverList), &text)) return dirs;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) dirs.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return dirs;
-}
-
 } // namespace
 
 std::vector<std::string> DataDirCandidates(const std::string& given, const std::string& exeDir) {
@@ -190,7 +175,9 @@ bool PreparePlayerDir(const std::string& playerDir, const std::string& dataDir, 
 
     if (dataDir.empty() || plat::SameFile(dataDir.c_str(), playerDir.c_str())) return true;
     const std::string source = Tidy(plat::AbsolutePath(dataDir.c_str()));
-    for (const std::string& d : TakenOver(playerDir))
+    std::string list;
+    ReadWhole(Join(playerDir, kTakenOverList), &list);
+    for (const std::string& d : ParseTakenOverList(list))
         if (d == source) return true;
     for (const char* name : {kPlayerConfig, kRiddleProgress, kHighscores}) {
         const std::string from = Join(source, name);
@@ -202,13 +189,27 @@ bool PreparePlayerDir(const std::string& playerDir, const std::string& dataDir, 
         if (e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".tmp") == 0) continue; // a half write
         CopyMissing(saves + "/" + e.name, Join(playerDir, kSaveGameDir) + "/" + e.name);
     }
-    std::string list;
-    ReadWhole(Join(playerDir, kTakenOverList), &list);
+    if (!list.empty() && list.back() != '\n') list += '\n';
     list += source + "\n";
     if (!WriteFileSafely("GamePaths::PreparePlayerDir", Join(playerDir, kTakenOverList).c_str(), list.data(),
                          static_cast<uint32_t>(list.size())))
         LogError("GamePaths::PreparePlayerDir: cannot note '%s' as taken over.", source.c_str());
     return true;
+}
+
+std::vector<std::string> ParseTakenOverList(const std::string& text) {
+    std::vector<std::string> dirs;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        size_t last = end;
+        while (last > start && text[last - 1] == '\r')
+            --last;
+        if (last > start) dirs.push_back(text.substr(start, last - start));
+        start = end + 1;
+    }
+    return dirs;
 }
 
 } // namespace paths

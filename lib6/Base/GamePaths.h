@@ -69,5 +69,8 @@ std::string PlayerFile(const char* name);
 // later is not brought back. False, with the reason in *error, when the directory cannot be made
 // or written; failures of single copies are logged and leave the rest going.
 bool PreparePlayerDir(const std::string& playerDir, const std::string& dataDir, std::string* error);
+// The directories of a kTakenOverList text: its lines, without empty ones and without the carriage
+// returns at a line's end.
+std::vector<std::string> ParseTakenOverList(const std::string& text);
 
 } // namespace paths

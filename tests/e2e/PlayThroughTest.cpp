@@ -408,9 +408,10 @@ TEST_F(Game, InstalledReadOnlyTheGameKeepsEveryPlayerFileInTheUsersDataDirectory
         fs::path dir;
         ~Cleanup() {
             std::error_code ec;
+            if (std::getenv("CORV_E2E_KEEP") != nullptr) return;
             for (const auto& e : fs::recursive_directory_iterator(dir, ec))
                 fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-            if (std::getenv("CORV_E2E_KEEP") == nullptr) fs::remove_all(dir, ec);
+            fs::remove_all(dir, ec);
         }
     } cleanup{work};
     fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
