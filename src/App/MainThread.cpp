@@ -1,6 +1,7 @@
 #include "App/MainThread.h"
 
 #include "Base/LogSys.h"
+#include "Platform/Media/PlatWindow.h"
 
 #include <new>
 
@@ -24,6 +25,8 @@ void MainThreadFunction(void* parameter) {
     self->result.store(result);
     LogInfo("MainThread exiting...");
     ThreadExit(&self->thread, 0); // the last touch of self: the window thread may free it now
+    // wakes the window thread's wait for messages, so that it sees the exit signal at once
+    plat::PostMessage(nullptr, plat::MSG_NULL, 0, 0);
 }
 
 } // namespace

@@ -61,8 +61,10 @@ std::unique_ptr<corv::QuiSndEffects>& EffectPlayer() {
 corv::Presentation MakeDrawnPresentation(QUISND* player, const char* spriteDirectory) {
     corv::Presentation p;
     auto sprites = std::make_unique<corv::GFXSPRITELIB>();
-    if (!sprites->LoadSprites(spriteDirectory))
-        LogError("MakeDrawnPresentation: some sprite files of %s could not be read.", spriteDirectory);
+    // read on a worker: the main menu comes up meanwhile, the first game waits for the rest
+    sprites->LoadSpritesInBackground(spriteDirectory,
+                                     std::string("MakeDrawnPresentation: some sprite files of ") +
+                                         spriteDirectory + " could not be read.");
     auto engine = std::make_unique<corv::GFXISOENGINE>();
     engine->SetSpriteLib(sprites.get());
     p.fields = std::make_unique<corv::FieldManager>(sprites.get(), engine.get());

@@ -544,6 +544,18 @@ int MusicStop() {
     return 1;
 }
 
+bool MusicPrefetch(int track) {
+    Thread* t = ThreadStart(
+        [](void* arg) {
+            std::lock_guard<std::mutex> lock(g_music);
+            LoadTrack(static_cast<int>(reinterpret_cast<intptr_t>(arg)));
+        },
+        reinterpret_cast<void*>(static_cast<intptr_t>(track)), 0, false, "mci.prefetch");
+    if (t == nullptr) return false;
+    ThreadRelease(t);
+    return true;
+}
+
 uint32_t MusicTrackLength(int track) {
     std::lock_guard<std::mutex> lock(g_music);
     if (!LoadTrack(track)) return 0;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -181,6 +182,35 @@ std::deque<Msg> g_pending;
 std::atomic<bool> g_quitPending{false};
 std::atomic<int> g_quitCode{0};
 std::atomic<int> g_retriesGiven{0};
+
+// Waiting for events. SDL waits for the system's events where the video driver can be woken
+// (X11, Wayland); without that (the dummy and offscreen drivers) it looks every millisecond. There
+// the window thread waits here instead, and every event this layer pushes wakes it.
+bool g_ownWait = false;
+std::mutex g_wakeMutex;
+std::condition_variable g_wakeCv;
+uint64_t g_pushes = 0; // events pushed so far (under g_wakeMutex)
+
+int PushAndWake(SDL_Event* e) {
+    const int r = SDL_PushEvent(e);
+    {
+        std::lock_guard<std::mutex> lock(g_wakeMutex);
+        ++g_pushes;
+    }
+    g_wakeCv.notify_all();
+    return r;
+}
+
+// Waits until an event was pushed since `seen` or ms passed.
+void WaitForPush(uint64_t seen, uint32_t ms) {
+    std::unique_lock<std::mutex> lock(g_wakeMutex);
+    g_wakeCv.wait_for(lock, std::chrono::milliseconds(ms), [seen] { return g_pushes != seen; });
+}
+
+uint64_t Pushes() {
+    std::lock_guard<std::mutex> lock(g_wakeMutex);
+    return g_pushes;
+}
 
 std::atomic<uint32_t> g_saverTimeout{600};
 std::atomic<bool> g_saverRunning{false};
@@ -696,7 +726,7 @@ bool PushUser(uint32_t type, int32_t code, intptr_t a, intptr_t b) {
     e.user.code = code;
     e.user.data1 = reinterpret_cast<void*>(a);
     e.user.data2 = reinterpret_cast<void*>(b);
-    return SDL_PushEvent(&e) == 1;
+    return PushAndWake(&e) == 1;
 }
 
 uint32_t MainWindowId() {
@@ -757,6 +787,9 @@ bool VideoInit() {
     }
     g_postedType.store(first);
     g_internalType.store(first + 1);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    g_ownWait =
+        driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
     g_quitPending.store(false);
     g_pending.clear();
     g_video.store(true);
@@ -885,6 +918,7 @@ bool PeekMessage(Msg* out, uint32_t waitMs) {
     if (!g_video.load()) return deliverQuit();
     auto start = std::chrono::steady_clock::now();
     SDL_Event e;
+    uint64_t pushesBefore = g_ownWait ? Pushes() : 0;
     for (;;) {
         int got = SDL_PollEvent(&e);
         if (got == 0) {
@@ -893,8 +927,19 @@ bool PeekMessage(Msg* out, uint32_t waitMs) {
                                std::chrono::steady_clock::now() - start)
                                .count();
             if (elapsed >= static_cast<long>(waitMs)) return false;
-            got = SDL_WaitEventTimeout(&e, static_cast<int>(waitMs - elapsed));
-            if (got == 0) return deliverQuit();
+            if (g_ownWait) {
+                // the count before the poll: a push after it ends the wait at once
+                WaitForPush(pushesBefore, static_cast<uint32_t>(waitMs - elapsed));
+                pushesBefore = Pushes();
+                got = SDL_PollEvent(&e);
+                if (got == 0) {
+                    if (deliverQuit()) return true;
+                    continue;
+                }
+            } else {
+                got = SDL_WaitEventTimeout(&e, static_cast<int>(waitMs - elapsed));
+                if (got == 0) return deliverQuit();
+            }
         }
         HandleEvent(e);
         if (!g_pending.empty()) {
@@ -998,7 +1043,7 @@ void TestPushKey(int sdlScancode, bool down, uint16_t sdlMods) {
     e.key.keysym.scancode = static_cast<SDL_Scancode>(sdlScancode);
     e.key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sdlScancode));
     e.key.keysym.mod = sdlMods;
-    SDL_PushEvent(&e);
+    PushAndWake(&e);
 }
 
 void TestPushText(const char* utf8) {
@@ -1008,7 +1053,7 @@ void TestPushText(const char* utf8) {
     e.type = SDL_TEXTINPUT;
     e.text.windowID = MainWindowId();
     std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
-    SDL_PushEvent(&e);
+    PushAndWake(&e);
 }
 
 void TestPushMouseMotion(int x, int y, int dx, int dy) {
@@ -1021,7 +1066,7 @@ void TestPushMouseMotion(int x, int y, int dx, int dy) {
     e.motion.y = y;
     e.motion.xrel = dx;
     e.motion.yrel = dy;
-    SDL_PushEvent(&e);
+    PushAndWake(&e);
 }
 
 void TestPushMouseButton(int button, bool down, int x, int y, int clicks) {
@@ -1035,7 +1080,7 @@ void TestPushMouseButton(int button, bool down, int x, int y, int clicks) {
     e.button.clicks = static_cast<uint8_t>(clicks);
     e.button.x = x;
     e.button.y = y;
-    SDL_PushEvent(&e);
+    PushAndWake(&e);
 }
 
 void TestPushWheel(int dy) {
@@ -1046,7 +1091,7 @@ void TestPushWheel(int dy) {
     e.wheel.windowID = MainWindowId();
     e.wheel.y = dy;
     e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    SDL_PushEvent(&e);
+    PushAndWake(&e);
 }
 
 void TestPushFocus(bool gained) {
@@ -1056,7 +1101,7 @@ void TestPushFocus(bool gained) {
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = MainWindowId();
     e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    SDL_PushEvent(&e);
+    PushAndWake(&e);
 }
 
 void TestCaptureNextDraw() {
@@ -1078,7 +1123,7 @@ void TestPushQuit() {
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
     e.type = SDL_QUIT;
-    SDL_PushEvent(&e);
+    PushAndWake(&e);
 }
 
 } // namespace plat
