@@ -1,6 +1,7 @@
 #include "App/MainThread.h"
 
 #include "Base/LogSys.h"
+#include "Platform/Base/PlatBase.h"
 #include "Platform/Media/PlatWindow.h"
 
 #include <new>
@@ -9,6 +10,7 @@ namespace {
 
 void MainThreadFunction(void* parameter) {
     auto* self = static_cast<MAIN_THREAD*>(parameter);
+    plat::SetCurrentThreadName("corv-main");
     for (;;) {
         const uint32_t bits = SignalTake(self->thread.signals, 2);
         if (bits & SIG_INBOX_START) break;

@@ -140,6 +140,7 @@ void GFXSPRITELIB::LoadSpritesInBackground(const char* directory, std::string fa
         [](void* p) {
             std::unique_ptr<std::shared_ptr<Background>> own(static_cast<std::shared_ptr<Background>*>(p));
             Background& w = **own;
+            plat::SetCurrentThreadName("corv-sprites");
             ReadFiles(w.directory, w.files, &w.stop);
             std::lock_guard<std::mutex> lock(w.m);
             w.done = true;

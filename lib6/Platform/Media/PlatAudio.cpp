@@ -547,6 +547,7 @@ int MusicStop() {
 bool MusicPrefetch(int track) {
     Thread* t = ThreadStart(
         [](void* arg) {
+            SetCurrentThreadName("corv-music");
             std::lock_guard<std::mutex> lock(g_music);
             LoadTrack(static_cast<int>(reinterpret_cast<intptr_t>(arg)));
         },

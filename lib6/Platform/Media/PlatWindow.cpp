@@ -776,6 +776,10 @@ bool VideoInit() {
     if (FailPoint("video.init")) return false;
     SDL_SetHint("SDL_QUIT_ON_LAST_WINDOW_CLOSE", "0"); // closing the window is MSG_CLOSE only
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The software renderer draws into the window's own pixels; SDL would otherwise hand those to
+    // the system through an OpenGL texture where it finds OpenGL at all, even a software one
+    // (the Mesa rasterizer under Xvfb: its threads cost three times what the rest does).
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         LogPrintf(nullptr, LOG_WARNING, "PLATFORM: video init failed: %s", SDL_GetError());
         return false;
