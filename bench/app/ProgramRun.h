@@ -84,8 +84,9 @@ inline std::string XDisplay() {
     return display;
 }
 
-// Starts the program in dir (its data set and the player's directory) with the extra environment (dummy audio, no closing films, its own
-// instance lock; dummy video or the X server). 0 when it could not be started.
+// Starts the program in dir (its data set and the player's directory) with the extra environment (dummy
+// audio, no closing films, its own instance lock; dummy video or the X server). 0 when it could not be
+// started.
 inline pid_t Start(const fs::path& dir, std::vector<std::string> env, bool x11, const std::string& display) {
     env.insert(env.end(), {"CORV_EXEC=off", "CORV_INSTANCE_DIR=" + dir.string(), "SDL_AUDIODRIVER=dummy"});
     if (x11)
