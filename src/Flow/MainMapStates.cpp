@@ -5,6 +5,7 @@
 #include "Flow/MainMap.h"
 #include "Flow/PlayerFiles.h"
 #include "Flow/ScreenHost.h"
+#include "Flow/ScreenTexts.h"
 #include "Game/GameMap.h"
 #include "Gui/GuiObject.h"
 #include "Menu/ListScreens.h"
@@ -29,8 +30,6 @@
 namespace {
 constexpr const char* kSaveDir = "SaveGame";
 constexpr int kNumberedSaves = 99; // "Tavrel_2.sav" .. "Tavrel_99.sav"
-
-enum { REQ_OK = 1, REQ_OKCANCEL = 2, REQ_WINNER = 3 };
 
 template <class T> T* As(const std::unique_ptr<COR_SCREEN>& s) {
     return static_cast<T*>(s.get());
@@ -60,11 +59,12 @@ void MAINMAP::CloseScreen(std::unique_ptr<COR_SCREEN>& screen) {
     screen.reset();
 }
 
-COR_REQUESTER* MAINMAP::OpenRequester(int kind, const char* line1, const char* line2, const char* b1,
-                                      const char* b2) {
-    COR_REQUESTER* r = kind == REQ_OKCANCEL ? new COR_OKCANCEL_REQUESTER()
-                       : kind == REQ_WINNER ? static_cast<COR_REQUESTER*>(new COR_WINNER_REQUESTER())
-                                            : new COR_OK_REQUESTER();
+COR_REQUESTER* MAINMAP::OpenRequester(REQUESTER_KIND kind, const char* line1, const char* line2,
+                                      const char* b1, const char* b2) {
+    COR_REQUESTER* r = kind == REQUESTER_KIND::OK_CANCEL ? new COR_OKCANCEL_REQUESTER()
+                       : kind == REQUESTER_KIND::WINNER
+                           ? static_cast<COR_REQUESTER*>(new COR_WINNER_REQUESTER())
+                           : new COR_OK_REQUESTER();
     r->Build();
     if (r->GetTextLine(0) != nullptr) r->GetTextLine(0)->SetText(line1 != nullptr ? line1 : "");
     if (r->GetTextLine(1) != nullptr) r->GetTextLine(1)->SetText(line2 != nullptr ? line2 : "");
@@ -81,51 +81,51 @@ void MAINMAP::CloseRequester(COR_REQUESTER*& req) {
 }
 
 int16_t MAINMAP::RequesterResult(const COR_REQUESTER* req) const {
-    return req != nullptr ? req->GetResult() : 0;
+    return req != nullptr ? req->GetResult() : MENU_NO_CLICK;
 }
 
 void MAINMAP::RunState() {
     switch (state_) {
-    case flow::STATE_MAIN_MENU:
+    case SCREEN_STATE::MAIN_MENU:
         StateMainMenu();
         break;
-    case flow::STATE_GAME:
+    case SCREEN_STATE::GAME:
         StateGame();
         break;
-    case flow::STATE_LOAD_RIDDLE:
+    case SCREEN_STATE::LOAD_RIDDLE:
         StateLoadRiddle();
         break;
-    case flow::STATE_QUIT:
+    case SCREEN_STATE::QUIT:
         control_->PrgframeSetResult(2);
         break;
-    case flow::STATE_SETUP:
+    case SCREEN_STATE::SETUP:
         StateSetup();
         break;
-    case flow::STATE_INGAME_MENU:
+    case SCREEN_STATE::INGAME_MENU:
         StateIngameMenu();
         break;
-    case flow::STATE_TOO_FEW_PLAYERS:
-        StateMessage(42, 43);
+    case SCREEN_STATE::TOO_FEW_PLAYERS:
+        StateMessage(flow::kTextTooFewPlayers1, flow::kTextTooFewPlayers2);
         break;
-    case flow::STATE_EMPTY_NAME:
-        StateMessage(71, 72);
+    case SCREEN_STATE::EMPTY_NAME:
+        StateMessage(flow::kTextEmptyName1, flow::kTextEmptyName2);
         break;
-    case flow::STATE_RIDDLE_LIST:
+    case SCREEN_STATE::RIDDLE_LIST:
         StateRiddleList();
         break;
-    case flow::STATE_CEREMONY:
+    case SCREEN_STATE::CEREMONY:
         StateCeremony();
         break;
-    case flow::STATE_HIGHSCORE:
+    case SCREEN_STATE::HIGHSCORE:
         StateHighscore();
         break;
-    case flow::STATE_LOAD_LIST:
+    case SCREEN_STATE::LOAD_LIST:
         StateLoadList();
         break;
-    case flow::STATE_GAME_OVER:
+    case SCREEN_STATE::GAME_OVER:
         StateGameOver();
         break;
-    case flow::STATE_TUTORIAL_QUIT:
+    case SCREEN_STATE::TUTORIAL_QUIT:
         StateTutorialQuit();
         break;
     default:
@@ -169,38 +169,38 @@ void MAINMAP::StateMainMenu() {
     }
     if (DamagedPicturesNotice()) return;
     const int16_t result = mainMenu_->GetResult();
-    if (result == 0) return;
+    if (result == MENU_NO_CLICK) return;
     mainMenu_->ResetResult();
     switch (result) {
-    case 1: // play with the stored players
+    case MENU_MAIN_PLAY:
         if (map_->Iso() != nullptr) map_->Iso()->SetZoom(0);
         data_->time_stamp = 0;
         if (StartNewGame()) {
             data_->ClearInputFlags();
             ClearGameOverMarkers();
             CloseScreen(mainMenu_);
-            state_ = flow::STATE_GAME;
+            state_ = SCREEN_STATE::GAME;
         }
         ResetView();
         break;
-    case 2:
+    case MENU_MAIN_NEW_GAME:
         CloseScreen(mainMenu_);
-        state_ = flow::STATE_SETUP;
+        state_ = SCREEN_STATE::SETUP;
         break;
-    case 3:
+    case MENU_MAIN_LOAD:
         if (map_->Iso() != nullptr) map_->Iso()->SetZoom(0);
         data_->ClearInputFlags();
         ClearGameOverMarkers();
-        state_ = flow::STATE_LOAD_LIST;
+        state_ = SCREEN_STATE::LOAD_LIST;
         break;
-    case 4:
-        state_ = flow::STATE_RIDDLE_LIST;
+    case MENU_MAIN_RIDDLES:
+        state_ = SCREEN_STATE::RIDDLE_LIST;
         break;
-    case 5:
+    case MENU_MAIN_HIGHSCORES:
         CloseScreen(mainMenu_);
-        state_ = flow::STATE_HIGHSCORE;
+        state_ = SCREEN_STATE::HIGHSCORE;
         break;
-    case 6:
+    case MENU_MAIN_TUTORIAL:
         RestartMusic(CD_TRACK_TUTORIAL);
         musicDue_ = static_cast<uint32_t>(GameClock().Now()) + 72000;
         if (map_->Iso() != nullptr) map_->Iso()->SetZoom(0);
@@ -209,17 +209,17 @@ void MAINMAP::StateMainMenu() {
         if (map_->NewTutorialGame(0, *data_)) {
             data_->ClearInputFlags();
             CloseScreen(mainMenu_);
-            state_ = flow::STATE_GAME;
+            state_ = SCREEN_STATE::GAME;
         } else {
             LogInfo("Can't init tutorial map!");
         }
         ResetView();
         host_->StartTutorial();
         break;
-    case 7:
+    case MENU_MAIN_QUIT:
         ShowButtonBar(false);
         CloseScreen(mainMenu_);
-        state_ = flow::STATE_QUIT;
+        state_ = SCREEN_STATE::QUIT;
         break;
     default:
         break;
@@ -229,7 +229,7 @@ void MAINMAP::StateMainMenu() {
 bool MAINMAP::DamagedPicturesNotice() {
     if (damagedNoticeDone_) return false;
     if (message_ != nullptr) {
-        if (RequesterResult(message_) == 0) return true;
+        if (RequesterResult(message_) == MENU_NO_CLICK) return true;
         CloseRequester(message_);
         damagedNoticeDone_ = true;
         return false;
@@ -243,11 +243,12 @@ bool MAINMAP::DamagedPicturesNotice() {
     }
     // Said once, over the main menu: the log has the reasons; the objects without a picture
     // are not dealt as goals.
-    std::string second = damaged.size() == 1
-                             ? damaged[0]
-                             : FillIn(MENU_Text(203), damaged[0], static_cast<int>(damaged.size()) - 1);
+    std::string second = damaged.size() == 1 ? damaged[0]
+                                             : FillIn(MENU_Text(flow::kTextAndMore), damaged[0],
+                                                      static_cast<int>(damaged.size()) - 1);
     if (!FitsRequesterLine(second)) second = damaged[0];
-    message_ = OpenRequester(REQ_OK, MENU_Text(202), second.c_str(), MENU_Text(41), nullptr);
+    message_ = OpenRequester(REQUESTER_KIND::OK, MENU_Text(flow::kTextPictureDamaged), second.c_str(),
+                             MENU_Text(flow::kTextOk), nullptr);
     return true;
 }
 
@@ -261,22 +262,22 @@ void MAINMAP::StateGame() {
         map_->Update(*data_);
     }
     if (TutorialRuns()) {
-        const int next = host_->Tutorial().FailurePass(*host_, *host_);
-        if (next != SCREEN_GAME) {
-            state_ = static_cast<int16_t>(next);
+        const SCREEN_STATE next = host_->Tutorial().FailurePass(*host_, *host_);
+        if (next != SCREEN_STATE::GAME) {
+            state_ = next;
             return;
         }
     }
     if (map_->turn.state == TURN_GAME_OVER && !InRiddle() && !TutorialRuns()) {
-        state_ = flow::STATE_GAME_OVER;
+        state_ = SCREEN_STATE::GAME_OVER;
         return;
     }
     if (InRiddle()) {
         bool stopSounds = false;
-        const int next = host_->Riddles().GamePass(*map_, *data_, *host_, &stopSounds);
+        const SCREEN_STATE next = host_->Riddles().GamePass(*map_, *data_, *host_, &stopSounds);
         if (stopSounds) StopAllSounds();
-        if (next != SCREEN_GAME) {
-            state_ = static_cast<int16_t>(next);
+        if (next != SCREEN_STATE::GAME) {
+            state_ = next;
             return;
         }
     }
@@ -305,9 +306,10 @@ void MAINMAP::BeginSave() {
         }
         // (with every numbered name taken, both answers replace the file of that name)
         freeSaveName_ = free.empty() ? name : free;
-        const std::string line1 = flow::FillIn(MENU_Text(160), name.c_str());
-        const std::string line2 = flow::FillIn(MENU_Text(161), freeSaveName_.c_str());
-        message_ = OpenRequester(REQ_OKCANCEL, line1.c_str(), line2.c_str(), MENU_Text(162), MENU_Text(163));
+        const std::string line1 = flow::FillIn(MENU_Text(flow::kTextHoldsOtherGame), name.c_str());
+        const std::string line2 = flow::FillIn(MENU_Text(flow::kTextSaveAsFree), freeSaveName_.c_str());
+        message_ = OpenRequester(REQUESTER_KIND::OK_CANCEL, line1.c_str(), line2.c_str(),
+                                 MENU_Text(flow::kTextSaveNew), MENU_Text(flow::kTextReplace));
         overwriteOpen_ = true;
         data_->paused = 1;
         return;
@@ -319,19 +321,19 @@ void MAINMAP::BeginSave() {
 void MAINMAP::SaveConfirmation() {
     if (overwriteOpen_) {
         const int16_t answer = RequesterResult(message_);
-        if (answer == 0) return;
+        if (answer == MENU_NO_CLICK) return;
         CloseRequester(message_);
         overwriteOpen_ = false;
         data_->paused = 0;
         // first button: under the free name; second: over the other game, as asked
-        if (answer == 1)
+        if (answer == REQUESTER_FIRST)
             std::snprintf(data_->save_name, sizeof data_->save_name, "%s", freeSaveName_.c_str());
         data_->save_requested = 1;
         savePending_ = true;
         return;
     }
     if (saveMessageOpen_) {
-        if (RequesterResult(message_) != 0) {
+        if (RequesterResult(message_) != MENU_NO_CLICK) {
             CloseRequester(message_);
             saveMessageOpen_ = false;
             savePending_ = false;
@@ -341,16 +343,17 @@ void MAINMAP::SaveConfirmation() {
     }
     if (!savePending_ || data_->save_requested) return;
     if (map_->LastSaveOk()) {
-        message_ = OpenRequester(REQ_OK, MENU_Text(87), data_->save_name, MENU_Text(59), nullptr);
+        message_ = OpenRequester(REQUESTER_KIND::OK, MENU_Text(flow::kTextSavedAs), data_->save_name,
+                                 MENU_Text(flow::kTextSavedOk), nullptr);
         saveMessageOpen_ = true;
         data_->paused = 1;
     } else {
         // A failed save tells the player what went wrong; the game goes on unchanged, and the
         // file that was there before is as it was.
-        const std::string line1 = flow::FillIn(MENU_Text(164), data_->save_name);
-        message_ =
-            OpenRequester(REQ_OK, line1.c_str(), MENU_Text(flow::SaveFailureText(map_->LastSaveError())),
-                          MENU_Text(59), nullptr);
+        const std::string line1 = flow::FillIn(MENU_Text(flow::kTextNotSaved), data_->save_name);
+        message_ = OpenRequester(REQUESTER_KIND::OK, line1.c_str(),
+                                 MENU_Text(flow::SaveFailureText(map_->LastSaveError())),
+                                 MENU_Text(flow::kTextSavedOk), nullptr);
         saveMessageOpen_ = true;
         data_->paused = 1;
     }
@@ -358,14 +361,14 @@ void MAINMAP::SaveConfirmation() {
 
 void MAINMAP::StateLoadRiddle() {
     if (map_->Iso() != nullptr) map_->Iso()->SetZoom(0);
-    const int next = host_->Riddles().LoadPass(*map_, *data_, *host_);
-    if (next == SCREEN_GAME) {
+    const SCREEN_STATE next = host_->Riddles().LoadPass(*map_, *data_, *host_);
+    if (next == SCREEN_STATE::GAME) {
         tutorialGame_ = false;
         ResetView();
         CloseScreen(mainMenu_);
         CloseScreen(riddleList_);
     }
-    state_ = static_cast<int16_t>(next);
+    state_ = next;
 }
 
 void MAINMAP::StateSetup() {
@@ -384,17 +387,17 @@ void MAINMAP::StateSetup() {
     }
     auto* menu = As<COR_MENU_OPTIONS>(options_);
     const int16_t result = menu->GetResult();
-    if (result == 0) return;
+    if (result == MENU_NO_CLICK) return;
     menu->ResetResult();
     if (result == MENU_OPTIONS_START) {
         const int empty = menu->EmptyNameRow();
         if (empty >= 0) {
             menu->FocusName(empty);
-            state_ = flow::STATE_EMPTY_NAME;
+            state_ = SCREEN_STATE::EMPTY_NAME;
             return;
         }
         if (menu->ActivePlayers() < 2) {
-            state_ = flow::STATE_TOO_FEW_PLAYERS;
+            state_ = SCREEN_STATE::TOO_FEW_PLAYERS;
             return;
         }
         PLAYER_SLOT_SETTING slots[MAX_PLAYERS];
@@ -412,12 +415,12 @@ void MAINMAP::StateSetup() {
             data_->ClearInputFlags();
             ClearGameOverMarkers();
             CloseScreen(options_);
-            state_ = flow::STATE_GAME;
+            state_ = SCREEN_STATE::GAME;
         }
     } else if (result == MENU_OPTIONS_BACK) {
         ShowButtonBar(false);
         CloseScreen(options_);
-        state_ = flow::STATE_MAIN_MENU;
+        state_ = SCREEN_STATE::MAIN_MENU;
     } else if (result == MENU_OPTIONS_TIMELIMIT) {
         timeLimit_ = !timeLimit_;
         menu->SetTimeLimit(timeLimit_);
@@ -436,30 +439,31 @@ void MAINMAP::StateIngameMenu() {
     data_->paused = 1;
     ShowButtonBar(false);
     const int16_t result = ingame_->GetResult();
-    if (result == 0) return;
+    if (result == MENU_NO_CLICK) return;
     CloseScreen(ingame_);
     data_->paused = 0;
-    if (result == 1) {
+    if (result == INGAME_RESUME) {
         ShowButtonBar(true);
-        state_ = flow::STATE_GAME;
-    } else if (result == 2) {
+        state_ = SCREEN_STATE::GAME;
+    } else if (result == INGAME_SAVE) {
         if (flow::ChooseSaveName(*map_, data_->save_name, sizeof data_->save_name)) BeginSave();
         ShowButtonBar(true);
-        state_ = flow::STATE_GAME;
-    } else if (result == 3) {
-        state_ = flow::STATE_MAIN_MENU;
+        state_ = SCREEN_STATE::GAME;
+    } else if (result == INGAME_LEAVE) {
+        state_ = SCREEN_STATE::MAIN_MENU;
         StopAllSounds();
     }
 }
 
 void MAINMAP::StateMessage(int text1, int text2) {
     if (message_ == nullptr) {
-        message_ = OpenRequester(REQ_OK, MENU_Text(text1), MENU_Text(text2), MENU_Text(41), nullptr);
+        message_ = OpenRequester(REQUESTER_KIND::OK, MENU_Text(text1), MENU_Text(text2),
+                                 MENU_Text(flow::kTextOk), nullptr);
         return;
     }
-    if (RequesterResult(message_) != 0) {
+    if (RequesterResult(message_) != MENU_NO_CLICK) {
         CloseRequester(message_);
-        state_ = flow::STATE_SETUP;
+        state_ = SCREEN_STATE::SETUP;
     }
 }
 
@@ -473,18 +477,18 @@ void MAINMAP::StateRiddleList() {
     }
     auto* list = As<COR_RIDDLE_LIST>(riddleList_);
     const int16_t result = list->GetResult();
-    if (result == 0) return;
+    if (result == MENU_NO_CLICK) return;
     list->ResetResult();
-    if (result == 1) {
+    if (result == LIST_OK) {
         // nothing chosen (or an empty list): OK means nothing
         if (!host_->Riddles().ChooseLine(list->Selected())) return;
         CloseScreen(riddleList_);
         CloseScreen(mainMenu_);
-        state_ = flow::STATE_LOAD_RIDDLE;
-    } else if (result == 2) {
+        state_ = SCREEN_STATE::LOAD_RIDDLE;
+    } else if (result == LIST_CANCEL) {
         CloseScreen(riddleList_);
         if (mainMenu_) mainMenu_->ResetResult();
-        state_ = flow::STATE_MAIN_MENU;
+        state_ = SCREEN_STATE::MAIN_MENU;
     }
 }
 
@@ -503,18 +507,18 @@ void MAINMAP::StateHighscore() {
         highscoreList_ = std::move(list);
         return;
     }
-    if (highscoreList_->GetResult() == 1) {
+    if (highscoreList_->GetResult() == LIST_OK) {
         CloseScreen(highscoreList_);
-        state_ = flow::STATE_MAIN_MENU;
+        state_ = SCREEN_STATE::MAIN_MENU;
     }
 }
 
 void MAINMAP::StateLoadList() {
     if (message_ != nullptr) {
-        if (RequesterResult(message_) != 0) {
+        if (RequesterResult(message_) != MENU_NO_CLICK) {
             CloseRequester(message_);
             CloseScreen(loadList_);
-            state_ = flow::STATE_MAIN_MENU;
+            state_ = SCREEN_STATE::MAIN_MENU;
         }
         return;
     }
@@ -534,9 +538,9 @@ void MAINMAP::StateLoadList() {
     }
     auto* list = As<COR_LOADGAME>(loadList_);
     const int16_t result = list->GetResult();
-    if (result == 0) return;
+    if (result == MENU_NO_CLICK) return;
     list->ResetResult();
-    if (result == 1) {
+    if (result == LIST_OK) {
         const int16_t selected = list->Selected();
         const char* name = list->GetItem(selected);
         if (selected < 0 || name == nullptr) return; // nothing chosen: OK means nothing
@@ -546,25 +550,27 @@ void MAINMAP::StateLoadList() {
             CloseScreen(loadList_);
             CloseScreen(mainMenu_);
             ClearGameOverMarkers();
-            state_ = flow::STATE_GAME;
+            state_ = SCREEN_STATE::GAME;
         } else {
             // A damaged file is refused with a message that names it; the menu stays.
-            std::string line = FillIn(MENU_Text(200), chosen);
-            if (!MENU_Text(200)[0] || !FitsRequesterLine(line)) line = MENU_Text(201);
-            message_ = OpenRequester(REQ_OK, line.c_str(), MENU_Text(89), MENU_Text(59), nullptr);
+            std::string line = FillIn(MENU_Text(flow::kTextNotLoadedNamed), chosen);
+            if (!MENU_Text(flow::kTextNotLoadedNamed)[0] || !FitsRequesterLine(line))
+                line = MENU_Text(flow::kTextNotLoaded);
+            message_ = OpenRequester(REQUESTER_KIND::OK, line.c_str(), MENU_Text(flow::kTextChooseAnother),
+                                     MENU_Text(flow::kTextSavedOk), nullptr);
         }
-    } else if (result == 2) {
+    } else if (result == LIST_CANCEL) {
         CloseScreen(loadList_);
         if (mainMenu_) mainMenu_->ResetResult();
-        state_ = flow::STATE_MAIN_MENU;
+        state_ = SCREEN_STATE::MAIN_MENU;
     }
 }
 
 void MAINMAP::StateGameOver() {
     if (winner_ != nullptr) {
-        if (RequesterResult(winner_) != 0) {
+        if (RequesterResult(winner_) != MENU_NO_CLICK) {
             CloseRequester(winner_);
-            state_ = flow::STATE_CEREMONY;
+            state_ = SCREEN_STATE::CEREMONY;
         }
         return;
     }
@@ -580,10 +586,11 @@ void MAINMAP::StateGameOver() {
         }
     }
     if (newHighscore_ && w >= 0) {
-        winner_ = OpenRequester(REQ_WINNER, map_->players[w].name, MENU_Text(82), MENU_Text(41), nullptr);
+        winner_ = OpenRequester(REQUESTER_KIND::WINNER, map_->players[w].name,
+                                MENU_Text(flow::kTextNewHighscore), MENU_Text(flow::kTextOk), nullptr);
         return;
     }
-    state_ = flow::STATE_CEREMONY;
+    state_ = SCREEN_STATE::CEREMONY;
 }
 
 void MAINMAP::StateCeremony() {
@@ -591,7 +598,7 @@ void MAINMAP::StateCeremony() {
 }
 
 void MAINMAP::StateTutorialQuit() {
-    const int next = host_->Tutorial().QuitRequesterPass(*host_, *host_);
-    if (next == SCREEN_MAIN_MENU) StopAllSounds();
-    state_ = static_cast<int16_t>(next);
+    const SCREEN_STATE next = host_->Tutorial().QuitRequesterPass(*host_, *host_);
+    if (next == SCREEN_STATE::MAIN_MENU) StopAllSounds();
+    state_ = next;
 }
