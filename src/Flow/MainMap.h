@@ -5,7 +5,8 @@
 // on, and the pictures and animations of the game view.
 //
 // The loop runs on the main thread: clock, control flags, input poll, GUI, event dispatch, sound,
-// one pass of the state machine (MainMapStates.cpp), drawing (MainMapDraw.cpp).
+// one pass of the state machine (MainMapStates.cpp and the files of the states), drawing
+// (MainMapDraw.cpp).
 #pragma once
 
 #include "Flow/FileNotices.h"
@@ -107,7 +108,7 @@ private:
     void StopAllSounds();
     void RestartMusic(int track);
 
-    // ---- the states (MainMapStates.cpp) ----
+    // ---- the states (MainMapStates.cpp; by group in MainMapMenus, MainMapGame, MainMapEnd) ----
     void RunState();
     void StateMainMenu();
     void StateGame();
