@@ -4,7 +4,8 @@ GEN   := -G Ninja $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=cc
 FUZZ_SECONDS ?= 5
 LONG_FUZZ_SECONDS ?= 600
 
-.PHONY: test run bench fuzz tsan soak deps release asan fuzz-build clean format preview
+.PHONY: test run bench fuzz tsan soak deps release asan fuzz-build clean format preview install package
+PREFIX ?= /usr/local
 
 deps:
 	@scripts/deps.sh
@@ -61,6 +62,14 @@ preview: deps
 
 run: release
 	scripts/run.sh build/release $(ARGS)
+
+# The release build installed below PREFIX (bin/, share/corvellan/, the desktop entry, icons,
+# metainfo, the manual page); `make package` makes the Debian package of it in build/release.
+install: release
+	cmake --install build/release --prefix $(PREFIX)
+
+package: release
+	cd build/release && cpack
 
 format:
 	find lib6 src programs tests bench fuzz tools starter cinebox -name '*.cpp' -o -name '*.h' | xargs clang-format -i

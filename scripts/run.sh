@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Starts the most complete program of a build from its data directory (<build>/run, written by
-# the data generator), where the game and its helpers expect data/ below the current directory.
+# Starts the most complete program of a build on its data set (<build>/run, written by the data
+# generator). The game keeps the player's files in the player's own directory
+# (${XDG_DATA_HOME:-~/.local/share}/corvellan), so a clean build or another build kind finds the
+# saved games, highscores and riddle progress of the previous one.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 run="$build/run"
@@ -15,7 +17,7 @@ for p in corvellan cinebox starter; do
     [ -n "$src" ] && ln -sf "$src" "$run/$p"
 done
 if [ -x "$run/corvellan" ]; then
-    exec "$run/corvellan" "${@:2}"
+    exec "$run/corvellan" --data "$run" "${@:2}"
 fi
 echo "run: the game program itself is not built yet; the most complete program is the video player."
 echo "run: playing the closing films of the game (Escape skips a film, P pauses)."

@@ -144,7 +144,7 @@ int16_t LoadDefault() {
     return result;
 }
 
-int16_t StarterRun(const char* commandLine) {
+int16_t StarterRun(const char* commandLine, const char* logFile) {
     BLMEM memory{};
     InitBLMEM(&memory, 8192);
     InitBL();
@@ -154,7 +154,7 @@ int16_t StarterRun(const char* commandLine) {
         LogAllOff();
         LogFileOff();
     }
-    LOG* log = LogCreate(LOGCFG_TRUNCATE | LOGCFG_REOPEN, LOGOUT_FILE, "LOGFILE.TXT");
+    LOG* log = LogCreate(LOGCFG_TRUNCATE | LOGCFG_REOPEN, LOGOUT_FILE, logFile);
     if (log == nullptr) {
         FreeBL();
         FreeBLMEM(&memory);

@@ -16,7 +16,8 @@ constexpr int STARTER_NAME_MAX = 255;
 // Runs the launcher for the command line after the program name. Returns 1 when the
 // configuration was read and, if an entry matched, its program ran; -1 when there is no
 // configuration, the entry's program could not be started or the command line is unusable.
-int16_t StarterRun(const char* commandLine);
+// logFile: where the log goes when it is kept (CORV_LOG=on).
+int16_t StarterRun(const char* commandLine, const char* logFile = "LOGFILE.TXT");
 
 // The entry of a name as the launcher finds it in its configuration: sections "1", "2", … in
 // order, up to the first without a name; the first whose name equals the one asked for (case

@@ -84,8 +84,9 @@ inline std::string XDisplay() {
     return display;
 }
 
-// Starts the program in dir with the extra environment (dummy audio, no closing films, its own
-// instance lock; dummy video or the X server). 0 when it could not be started.
+// Starts the program in dir (its data set and the player's directory) with the extra environment (dummy
+// audio, no closing films, its own instance lock; dummy video or the X server). 0 when it could not be
+// started.
 inline pid_t Start(const fs::path& dir, std::vector<std::string> env, bool x11, const std::string& display) {
     env.insert(env.end(), {"CORV_EXEC=off", "CORV_INSTANCE_DIR=" + dir.string(), "SDL_AUDIODRIVER=dummy"});
     if (x11)
@@ -99,7 +100,9 @@ inline pid_t Start(const fs::path& dir, std::vector<std::string> env, bool x11, 
         envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string program = CORV_PROGRAM;
-    char* argv[] = {program.data(), nullptr};
+    // the player's files in the run directory too, never in the home directory
+    std::string userDir = "--user-dir=" + dir.string();
+    char* argv[] = {program.data(), userDir.data(), nullptr};
     const fs::path cwd = fs::current_path();
     fs::current_path(dir);
     pid_t pid = 0;

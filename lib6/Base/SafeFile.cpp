@@ -52,6 +52,11 @@ bool WriteFileSafely(const char* who, const char* path, const void* data, uint32
         failure = FailureCode();
         LogError("%s: cannot close '%s' (%s).", who, tmp.c_str(), std::strerror(failure));
     }
+    // A file that is replaced keeps its mode (a new one gets the umask's): the player may have
+    // made it readable to others, or private.
+    const int mode = plat::FileMode(path);
+    if (failure == 0 && mode >= 0 && !plat::SetFileMode(tmp.c_str(), mode))
+        LogError("%s: cannot keep the mode of '%s'.", who, path);
     errno = 0;
     if (failure == 0 && !plat::RenameFile(tmp.c_str(), path)) {
         failure = FailureCode();
@@ -77,6 +82,7 @@ bool ReplaceDamagedFile(const char* who, const char* path, const void* data, uin
     if (!path || !*path) return false;
     if (!who) who = "ReplaceDamagedFile";
     std::string aside;
+    const int mode = plat::FileMode(path);
     if (plat::IsRegularFile(path)) {
         const std::string base = std::string(path) + ".damaged";
         aside = base;
@@ -92,6 +98,7 @@ bool ReplaceDamagedFile(const char* who, const char* path, const void* data, uin
             LogError("%s: the damaged file stays as '%s'.", who, aside.c_str());
         return false;
     }
+    if (mode >= 0) plat::SetFileMode(path, mode); // the new file in the place of the old one
     if (!aside.empty()) LogInfo("%s: the damaged file is kept as '%s'.", who, aside.c_str());
     if (keptAs) *keptAs = aside;
     return true;

@@ -1,8 +1,8 @@
 // Replacing a file so that a crash or a full disk never leaves it half written: the data goes to
 // "<path>.tmp", is flushed to disk, and only then renamed over the old file; the directory entry
 // is flushed afterwards so the rename itself survives a power cut. Readers see either the old
-// file or the new one. Used for saved games, the player configuration, the highscore table,
-// riddle progress and the data generator's output.
+// file or the new one. A replaced file keeps its mode; a new one is made with the umask's. Used for saved
+// games, the player configuration, the highscore table, riddle progress and the data generator's output.
 #pragma once
 
 #include <cstdint>

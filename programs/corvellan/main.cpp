@@ -1,16 +1,20 @@
-// corvellan [--windowed|--fullscreen|--nearest|--linear]
+// corvellan [--windowed|--fullscreen] [--nearest|--linear] [--data DIR] [--user-dir DIR]
+//           [--help] [--version]
 //
 // The game program. This is the one place that chooses the real classes: the main program that
-// the main thread runs is chosen here.
+// the main thread runs is chosen here. Before the start-up it finds the data set and the player's
+// directory (Base/GamePaths.h) and makes the data set the current directory.
 //
 // Test hooks (environment): CORV_INPUT_SCRIPT=FILE plays scripted input (App/InputScript.h);
-// CORV_LOG=1 leaves the log on (LOGFILE.TXT in the current directory).
+// CORV_LOG=1 leaves the log on (LOGFILE.TXT in the player's directory).
 #include "App/App.h"
 #include "App/InputScript.h"
 #include "App/LogoProgram.h"
 #include "App/GlobalControlBase.h"
+#include "Base/GamePaths.h"
 #include "Drawn/DrawnPresentation.h"
 #include "Flow/MainProgram.h"
+#include "Platform/Base/PlatBase.h"
 #include "Platform/Media/PlatWindow.h"
 
 #include <cstdio>
@@ -19,8 +23,110 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// Exit codes of the start before the game: wrong usage, and a start that cannot find its files.
+constexpr int kExitUsage = 2;
+constexpr int kExitNoFiles = 3;
+
+constexpr const char* kHelp =
+    "Usage: corvellan [OPTION]...\n"
+    "A moving-maze board game for two to four players, people or computer opponents.\n"
+    "\n"
+    "  --windowed       start in a window (Alt+Enter switches at any time)\n"
+    "  --fullscreen     start full screen, scaled (the default)\n"
+    "  --nearest        scale the picture with sharp pixels\n"
+    "  --linear         scale the picture smoothly (the default)\n"
+    "  --data DIR       the game's data set: the directory that holds data/ and corvellan.ini\n"
+    "                   (default: PREFIX/share/corvellan, then beside the program, then the\n"
+    "                   current directory)\n"
+    "  --user-dir DIR   the player's directory: saved games, player settings, highscores,\n"
+    "                   riddle progress (default: $XDG_DATA_HOME/corvellan, else\n"
+    "                   ~/.local/share/corvellan)\n"
+    "  --help           show this text and end\n"
+    "  --version        show the version and end\n";
+
+// A start that cannot go on: said on stderr, and in a box where boxes are shown.
+int StartFailed(const std::string& text) {
+    std::fputs(text.c_str(), stderr);
+    if (plat::GetMediaSettings().msgboxInteractive)
+        plat::MessageBox(nullptr, text.c_str(), "CORVELLAN", plat::MSGBOX_OK);
+    return kExitNoFiles;
+}
+
+// The value of "--name VALUE" or "--name=VALUE" at argv[*i] (advancing *i); false when argv[*i]
+// is not that option. A missing value is reported through *missing.
+bool OptionValue(int argc, char** argv, int* i, const char* name, std::string* value, bool* missing) {
+    const size_t n = std::strlen(name);
+    const char* a = argv[*i];
+    if (std::strncmp(a, name, n) != 0) return false;
+    if (a[n] == '=') {
+        *value = a + n + 1;
+        *missing = value->empty();
+        return true;
+    }
+    if (a[n] != '\0') return false;
+    if (*i + 1 >= argc) {
+        *missing = true;
+        return true;
+    }
+    *value = argv[++*i];
+    *missing = value->empty();
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    plat::ApplyMediaOptions(argc, argv);
+    argc = plat::ApplyMediaOptions(argc, argv);
+
+    std::string dataGiven, userGiven;
+    for (int i = 1; i < argc; ++i) {
+        bool missing = false;
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("corvellan %s (build %d, %s)\n", APP_VERSION, APP_BUILD, APP_BUILD_DATE);
+            return 0;
+        }
+        if (OptionValue(argc, argv, &i, "--data", &dataGiven, &missing) ||
+            OptionValue(argc, argv, &i, "--user-dir", &userGiven, &missing)) {
+            if (!missing) continue;
+            std::fprintf(stderr, "corvellan: %s needs a directory (try --help)\n", argv[i]);
+            return kExitUsage;
+        }
+        std::fprintf(stderr, "corvellan: unknown %s '%s' (try --help)\n",
+                     argv[i][0] == '-' ? "option" : "argument", argv[i]);
+        return kExitUsage;
+    }
+
+    // The script and its dumps are named from where the program was started.
+    std::vector<SCRIPT_STEP> script;
+    const bool scripted = !plat::EnvValue("CORV_INPUT_SCRIPT").empty();
+    if (scripted) {
+        const std::string path = plat::EnvValue("CORV_INPUT_SCRIPT");
+        std::string error;
+        if (!LoadInputScript(path.c_str(), &script, &error)) {
+            std::fprintf(stderr, "corvellan: input script %s: %s\n", path.c_str(), error.c_str());
+            return kExitUsage;
+        }
+        for (SCRIPT_STEP& step : script)
+            if (step.op == SCRIPT_OP::Dump) step.text = plat::AbsolutePath(step.text.c_str());
+    }
+
+    const std::vector<std::string> tried = paths::DataDirCandidates(dataGiven);
+    const std::string dataDir = paths::FindDataDir(tried, paths::kGameDataMarker);
+    if (dataDir.empty()) return StartFailed(paths::DataNotFoundMessage("corvellan", tried));
+    const std::string playerDir = paths::ChoosePlayerDir(userGiven);
+    std::string error;
+    if (!paths::PreparePlayerDir(playerDir, dataDir, &error))
+        return StartFailed("corvellan: " + error +
+                           ".\nName a directory you can write to with --user-dir DIR.\n");
+    paths::SetPlayerDir(playerDir);
+    if (!plat::ChangeDir(dataDir.c_str()))
+        return StartFailed("corvellan: cannot enter the data set's directory '" + dataDir + "'.\n");
 
     APP_START start;
     // The board is drawn by the game's presentation; main is the one place that chooses it.
@@ -29,17 +135,7 @@ int main(int argc, char** argv) {
                                            "data\\obj");
     });
     start.mainProgram = MainProgram;
-    const char* log = std::getenv("CORV_LOG");
-    start.keepLog = log != nullptr && std::strcmp(log, "1") == 0;
-
-    std::vector<SCRIPT_STEP> script;
-    if (const char* path = std::getenv("CORV_INPUT_SCRIPT"); path != nullptr && *path != '\0') {
-        std::string error;
-        if (!LoadInputScript(path, &script, &error)) {
-            std::fprintf(stderr, "corvellan: input script %s: %s\n", path, error.c_str());
-            return 2;
-        }
-        start.inputScript = &script;
-    }
+    start.keepLog = plat::EnvValue("CORV_LOG") == "1";
+    if (scripted) start.inputScript = &script;
     return WinMain(start);
 }

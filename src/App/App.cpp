@@ -4,6 +4,7 @@
 #include "Base/BlError.h"
 #include "Base/BlIO.h"
 #include "Base/BlMem.h"
+#include "Base/GamePaths.h"
 #include "Base/LogSys.h"
 #include "Font/Font.h"
 #include "Font/Text/TextLib.h"
@@ -199,9 +200,9 @@ int16_t InitPrimary() {
         ShutDownBaseLibrary();
         return 2;
     }
-    global_control->log = plat::FailPoint("app.log")
-                              ? nullptr
-                              : LogCreate(LOGCFG_TRUNCATE | LOGCFG_REOPEN, LOGOUT_FILE, "LOGFILE.TXT");
+    global_control->log = plat::FailPoint("app.log") ? nullptr
+                                                     : LogCreate(LOGCFG_TRUNCATE | LOGCFG_REOPEN, LOGOUT_FILE,
+                                                                 paths::PlayerFile(paths::kLogFile).c_str());
     if (global_control->log == nullptr) {
         delete global_control;
         global_control = nullptr;

@@ -1,6 +1,7 @@
 #include "App/LogoProgram.h"
 
 #include "App/App.h"
+#include "Base/GamePaths.h"
 #include "Base/LogSys.h"
 #include "Base/Thread.h"
 #include "Font/Font.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -72,7 +74,8 @@ int16_t LogoProgramBegin(GLOBAL_CONTROL_BASE* control) {
         LogError("%s", critical_error_text);
         return -1;
     }
-    if (!plat::IsDirectory("SaveGame")) plat::MakeDir("SaveGame");
+    const std::string saves = paths::PlayerFile(paths::kSaveGameDir);
+    if (!plat::IsDirectory(saves.c_str())) plat::MakeDir(saves.c_str());
     LogoProgramShow(control);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "Base/BlMem.h"
 #include "Base/LogSys.h"
 #include "Base/SafeFile.h"
+#include "Platform/Base/PlatBase.h"
 #include "Res/FileLoad.h"
 
 namespace {
@@ -29,12 +30,19 @@ bool Better(int32_t scoreA, int32_t placeA, int32_t scoreB, int32_t placeB) {
 
 int HIGHSCORE_TABLE::Load(const char* path) {
     entries_.clear();
-    if (!path || !ExistFile(path)) return -1;
+    damaged_ = false;
+    // a file that is there but cannot be opened counts as damaged too: it must not be overwritten
+    if (!path || !plat::IsRegularFile(path)) return -1;
+    damaged_ = true; // until it has read whole
     int32_t size = 0;
     void* data = FILE_Load(path, nullptr, &size);
-    if (!data) return -1;
+    if (!data) {
+        LogError("HIGHSCORE_TABLE::Load: %s cannot be read", path);
+        return -1;
+    }
     const int result = LoadFromMemory(static_cast<const uint8_t*>(data), static_cast<size_t>(size));
     FreeMem(data);
+    damaged_ = result != 0;
     if (result != 0) LogError("HIGHSCORE_TABLE::Load: %s is damaged; %d entries kept", path, Count());
     return result;
 }
@@ -81,9 +89,13 @@ std::vector<uint8_t> HIGHSCORE_TABLE::ToBytes() const {
     return out;
 }
 
-bool HIGHSCORE_TABLE::Save(const char* path) const {
+bool HIGHSCORE_TABLE::Save(const char* path) {
     const std::vector<uint8_t> bytes = ToBytes();
-    return WriteFileSafely("HIGHSCORE_TABLE::Save", path, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    const auto length = static_cast<uint32_t>(bytes.size());
+    lastSaveOk_ = damaged_ ? ReplaceDamagedFile("HIGHSCORE_TABLE::Save", path, bytes.data(), length)
+                           : WriteFileSafely("HIGHSCORE_TABLE::Save", path, bytes.data(), length);
+    if (lastSaveOk_) damaged_ = false;
+    return lastSaveOk_;
 }
 
 void HIGHSCORE_TABLE::Insert(int32_t score, const char* name, int32_t place) {

@@ -38,12 +38,18 @@ public:
     // Empties the table and reads the file. 0 on success; -1 when it cannot be read or holds
     // something no saved table holds (a negative count, a name without its zero or too long).
     // A short or damaged file keeps the entries read before the damage (also when its count
-    // promises more entries than it holds); a negative count keeps none.
+    // promises more entries than it holds); a negative count keeps none. A file that is there but
+    // cannot be read whole counts as damaged (Damaged()) until the table is saved again.
     int Load(const char* path = kHighscoreFile);
     // The same on bytes in memory.
     int LoadFromMemory(const uint8_t* data, size_t size);
     // Writes the table through the safe file replacement: a crash leaves the old file or the new.
-    bool Save(const char* path = kHighscoreFile) const;
+    // While the table is damaged the old file is kept beside the new one as "<path>.damaged"
+    // (SafeFile's ReplaceDamagedFile), so that what could not be read is never lost.
+    bool Save(const char* path = kHighscoreFile);
+    bool Damaged() const { return damaged_; }
+    // Whether the last Save worked (true before any).
+    bool LastSaveOk() const { return lastSaveOk_; }
     std::vector<uint8_t> ToBytes() const;
 
     // Inserts before the first entry with a lower score, or an equal score and a higher place.
@@ -57,7 +63,7 @@ public:
 
     // Enters the winner of a finished game (once per game): the winner's name (a computer player
     // is entered as "name (AI)"), points and finishing place (1 = first). Returns whether a new
-    // highscore entry was made; the table is then saved to path.
+    // highscore entry was made; the table is then saved to path (LastSaveOk tells how that went).
     bool EnterWinner(const char* name, bool computer, int32_t points, int32_t place,
                      const char* path = kHighscoreFile);
 
@@ -66,4 +72,6 @@ public:
 
 private:
     std::vector<HIGHSCORE_ENTRY> entries_;
+    bool damaged_ = false;
+    bool lastSaveOk_ = true;
 };

@@ -1,7 +1,7 @@
 // What the game screen tells the player about the player's own files: a damaged riddle progress
-// file, a progress or player configuration that could not be written, a player configuration
-// that could not be read, an automatic save that failed. Each kind of trouble is told once: a
-// failure is queued only when its kind was not told since the last success of that kind, so a
+// or highscore file, a progress, player configuration or highscore table that could not be
+// written, a player configuration that could not be read, an automatic save that failed. Each kind of trouble
+// is told once: a failure is queued only when its kind was not told since the last success of that kind, so a
 // full disk gives one message, not one per turn, and the next failure after a success is told
 // again.
 #pragma once
@@ -18,6 +18,8 @@ enum class FILE_TROUBLE : uint8_t {
     NO_PLAYERS,              // neither player.cfg nor the defaults could be read
     PLAYERS_UNSAVED,         // player.cfg could not be written: the game plays as set up
     AUTOSAVE_FAILED,         // the save between turns could not be written
+    HIGHSCORES_DAMAGED,      // highscore.dat was damaged: what could be read of it is kept
+    HIGHSCORES_UNSAVED,      // highscore.dat could not be written
     COUNT
 };
 

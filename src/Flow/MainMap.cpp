@@ -19,6 +19,7 @@
 #include "Menu/Requesters.h"
 #include "Puzzle/Riddles.h"
 #include "Puzzle/Tutorial.h"
+#include "Base/GamePaths.h"
 #include "Board/HighscoreTable.h"
 #include "Sound/CdAudio.h"
 #include "Sound/QuiSnd.h"
@@ -73,7 +74,8 @@ MAINMAP::MAINMAP(GLOBAL_CONTROL_BASE* control, GAME_DATA* data, corv::Presentati
     LoadGraphics();
     host_->CreatePuzzles();
     highscores_ = std::make_unique<HIGHSCORE_TABLE>();
-    highscores_->Load();
+    highscores_->Load(paths::PlayerFile(paths::kHighscores).c_str());
+    if (highscores_->Damaged()) notices_.Failed(flow::FILE_TROUBLE::HIGHSCORES_DAMAGED);
     ok_ = true;
 }
 
@@ -382,7 +384,7 @@ void MAINMAP::HandleKey(IOEVE* e, bool pressed, bool released) {
     if (released && key == KEY_ESCAPE) Escape();
     if (released && key == KEY_DIVIDE && gfxsys != nullptr && gfxsys->drawSurface != nullptr) {
         GameClock().Pause();
-        gfxsys->drawSurface->SaveBMP("corvellan.bmp", false);
+        gfxsys->drawSurface->SaveBMP(paths::PlayerFile(paths::kScreenshot).c_str(), false);
         GameClock().Resume();
     }
 }

@@ -1,5 +1,6 @@
 // The game screen's states after a game: game over (the highscore entry and the winner
 // requester), the ceremony, and the table of the ten best results.
+#include "Base/GamePaths.h"
 #include "Base/Timer.h"
 #include "Board/HighscoreTable.h"
 #include "Flow/MainMap.h"
@@ -46,7 +47,12 @@ void MAINMAP::StateGameOver() {
         // The tutorial's scores are the script's, not a player's: they never enter the table.
         if (!tutorialGame_ && w >= 0 && w < map_->GetPlayerCount()) {
             newHighscore_ = highscores_->EnterWinner(map_->players[w].name, map_->players[w].isAI != 0,
-                                                     map_->GetPoints(w), map_->GetFinishRank(w) + 1);
+                                                     map_->GetPoints(w), map_->GetFinishRank(w) + 1,
+                                                     paths::PlayerFile(paths::kHighscores).c_str());
+            if (!highscores_->LastSaveOk())
+                notices_.Failed(flow::FILE_TROUBLE::HIGHSCORES_UNSAVED);
+            else if (newHighscore_)
+                notices_.Succeeded(flow::FILE_TROUBLE::HIGHSCORES_UNSAVED);
         }
     }
     if (newHighscore_ && w >= 0) {

@@ -1,6 +1,7 @@
 // The game screen's states before a game: the title menu (with the notice of damaged pictures
 // over it), the set-up menu and its two messages, the saved games to load, the riddle list and the
 // loading of the chosen riddle; and the dealing of a new game they lead to.
+#include "Base/GamePaths.h"
 #include "Base/LogSys.h"
 #include "Base/Timer.h"
 #include "Board/PlayerConfig.h"
@@ -25,7 +26,6 @@
 #include <vector>
 
 namespace {
-constexpr const char* kSaveDir = "SaveGame";
 
 template <class T> T* As(const std::unique_ptr<COR_SCREEN>& s) {
     return static_cast<T*>(s.get());
@@ -56,7 +56,8 @@ bool MAINMAP::StartNewGame(TextInfoLoader* setup) {
         return ok;
     }
     TextInfoLoader config;
-    flow::PLAYERS_FROM from = flow::PlayersToPlay(config);
+    const std::string playerFile = paths::PlayerFile(paths::kPlayerConfig);
+    flow::PLAYERS_FROM from = flow::PlayersToPlay(config, playerFile.c_str());
     bool ok = from != flow::PLAYERS_FROM::NOTHING && map_->NewGame(0, *data_, &config);
     if (!ok && from == flow::PLAYERS_FROM::PLAYER_FILE) {
         // a player file that reads but deals no game (fewer than two players): the defaults
@@ -215,7 +216,8 @@ void MAINMAP::StateSetup() {
         menu->GetPlayerSlots(slots);
         // The game plays what the menu shows, whether or not the file takes it.
         TextInfoLoader config;
-        if (flow::StartFromSetup(config, slots, timeLimit_).written) {
+        const std::string playerFile = paths::PlayerFile(paths::kPlayerConfig);
+        if (flow::StartFromSetup(config, slots, timeLimit_, playerFile.c_str()).written) {
             notices_.Succeeded(flow::FILE_TROUBLE::PLAYERS_UNSAVED);
         } else {
             LogError("MAINMAP: cannot write %s.", flow::kPlayerConfigFile);
@@ -287,7 +289,7 @@ void MAINMAP::StateLoadList() {
     if (!loadList_) {
         auto list = std::make_unique<COR_LOADGAME>();
         list->Build();
-        const auto names = plat::ListDirEntries(kSaveDir, "*.sav");
+        const auto names = plat::ListDirEntries(paths::PlayerFile(paths::kSaveGameDir).c_str(), "*.sav");
         int shown = 0;
         for (const auto& entry : names) {
             if (entry.name.empty() || entry.name[0] == '.') continue;
@@ -307,7 +309,8 @@ void MAINMAP::StateLoadList() {
         const char* name = list->GetItem(selected);
         if (selected < 0 || name == nullptr) return; // nothing chosen: OK means nothing
         const std::string chosen = name;
-        std::snprintf(data_->save_dir, sizeof data_->save_dir, "%s", kSaveDir);
+        std::snprintf(data_->save_dir, sizeof data_->save_dir, "%s",
+                      paths::PlayerFile(paths::kSaveGameDir).c_str());
         if (LoadSavedGame(chosen.c_str(), false)) {
             CloseScreen(loadList_);
             CloseScreen(mainMenu_);

@@ -2,6 +2,7 @@
 
 #include "App/App.h"
 #include "App/GlobalControlBase.h"
+#include "Base/GamePaths.h"
 #include "Base/BlMem.h"
 #include "Base/LogSys.h"
 #include "Base/Timer.h"
@@ -57,7 +58,7 @@ ScreenHost::~ScreenHost() {
 // ---- riddles and tutorial ----------------------------------------------------------------------
 
 void ScreenHost::CreatePuzzles() {
-    riddles_ = std::make_unique<RIDDLES>();
+    riddles_ = std::make_unique<RIDDLES>("data\\riddles", paths::PlayerFile(paths::kRiddleProgress).c_str());
     riddles_->Init();
     tutorial_ = std::make_unique<TUTORIAL>();
     tutorial_->Build();

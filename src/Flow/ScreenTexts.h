@@ -33,7 +33,7 @@ constexpr int32_t kTextDiskFull = 165, kTextNoPermission = 166, kTextNoSaveFolde
 constexpr int32_t kTextYourTurn1 = 169, kTextYourTurn2 = 170;
 constexpr int32_t kTextEndMove1 = 171, kTextEndMove2 = 172;
 
-// the player's own files: two lines per trouble, in the order of FILE_TROUBLE
+// the player's own files: two lines per trouble, in the order of FILE_TROUBLE (180 … 195)
 constexpr int32_t kTextFileNoticeFirst = 180;
 
 // a saved game of the load list that cannot be loaded: its name in the line, or the line without

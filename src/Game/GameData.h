@@ -4,7 +4,10 @@
 // turn-time accounting. One record per run; only the main thread touches it.
 #pragma once
 
+#include "Base/GamePaths.h"
+
 #include <cstdint>
+#include <cstdio>
 
 struct GAME_DATA {
     uint32_t reserved0 = 0;
@@ -53,13 +56,12 @@ struct GAME_DATA {
         continue_pressed = 0;
         cursor_field = -1;
     }
-    // What InitLevel sets before a game: the computer's step delay, no pause, the save directory.
+    // What InitLevel sets before a game: the computer's step delay, no pause, the save directory
+    // (the player's "SaveGame").
     void InitLevel() {
         ai_step_delay = 500;
         paused = 0;
-        const char dir[] = "SaveGame";
-        for (unsigned i = 0; i < sizeof dir; ++i)
-            save_dir[i] = dir[i];
+        std::snprintf(save_dir, sizeof save_dir, "%s", paths::PlayerFile(paths::kSaveGameDir).c_str());
     }
 };
 

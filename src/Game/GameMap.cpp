@@ -8,6 +8,7 @@
 
 #include "Base/BlIO.h"
 #include "Base/BlMem.h"
+#include "Base/GamePaths.h"
 #include "Base/LogSys.h"
 #include "Base/Timer.h"
 #include "Font/Text/TextLib.h"
@@ -264,7 +265,7 @@ bool GAMEMAP::NewGame(int distribution, GAME_DATA& gd, TextInfoLoader* config) {
     if (config)
         ApplyPlayerConfig(*this, *config);
     else
-        ReadPlayerConfig(*this, "data/player.cfg");
+        ReadPlayerConfig(*this, paths::PlayerFile(paths::kPlayerConfig).c_str());
     if (!SetupPlayers()) return false;
     SyncGraphics(true);
     turn.riddle = 0;

@@ -71,7 +71,7 @@ public:
     bool IsOk() const { return ok_; }
 
     // ---- dealing ----
-    // Deals a random game with the players of a player configuration (null: "data/player.cfg").
+    // Deals a random game with the players of a player configuration (null: the player's "data\\player.cfg").
     bool NewGame(int distribution, GAME_DATA& gd, TextInfoLoader* config = nullptr);
     bool NewTutorialGame(int distribution, GAME_DATA& gd);
     // Player set-up after the records were filled by slot: compact, shuffle, deal goals, first

@@ -8,6 +8,7 @@
 
 #include "Ai/Graph.h"
 #include "Base/BlMem.h"
+#include "Base/GamePaths.h"
 #include "Base/LogSys.h"
 #include "Base/SafeFile.h"
 #include "Font/Text/TextLib.h"
@@ -95,14 +96,15 @@ std::string RiddleProgressText(int unlocked, int count) {
     return out;
 }
 
-RIDDLES::RIDDLES(const char* dir) : dir_(dir ? dir : "") {}
+RIDDLES::RIDDLES(const char* dir, const char* progressFile)
+    : dir_(dir ? dir : ""), progress_(progressFile ? progressFile : Path(kProgressFile)) {}
 
 std::string RIDDLES::Path(const char* name) const {
     return dir_ + "\\" + name;
 }
 
 RIDDLE_PROGRESS RIDDLES::ReadProgress() const {
-    const std::string path = Path(kProgressFile);
+    const std::string& path = progress_;
     RIDDLE_PROGRESS p;
     if (!plat::IsRegularFile(path.c_str())) return p;
     int32_t size = 0;
@@ -124,7 +126,7 @@ int RIDDLES::ReadUnlocked() const {
 int RIDDLES::ReadRiddleCount() const {
     const RIDDLE_PROGRESS p = ReadProgress();
     if (p.exists) return p.count;
-    const std::string path = Path(kProgressFile);
+    const std::string& path = progress_;
     const std::string text = RiddleProgressText(1, RIDDLE_SET_DEFAULT);
     if (!WriteFileSafely("RIDDLES::ReadRiddleCount", path.c_str(), text.data(),
                          static_cast<uint32_t>(text.size())))
@@ -134,7 +136,7 @@ int RIDDLES::ReadRiddleCount() const {
 
 bool RIDDLES::WriteUnlocked(int n, bool* replacedDamaged) const {
     if (replacedDamaged) *replacedDamaged = false;
-    const std::string path = Path(kProgressFile);
+    const std::string& path = progress_;
     const RIDDLE_PROGRESS p = ReadProgress();
     if (!p.exists) return false;
     // never back to fewer riddles than the file holds, never beyond the set
@@ -175,7 +177,7 @@ void RIDDLES::Init() {
     if (!p.damaged) return;
     // The file is there but not whole: what could be read of it goes into a whole file, the
     // damaged one stays beside it.
-    LogError("RIDDLES::Init: '%s' is damaged; riddles up to %d are kept.", Path(kProgressFile).c_str(),
+    LogError("RIDDLES::Init: '%s' is damaged; riddles up to %d are kept.", progress_.c_str(),
              sessionUnlocked_);
     notes_.push_back(RIDDLE_NOTE::PROGRESS_DAMAGED);
     bool replaced = false;
@@ -226,7 +228,7 @@ SCREEN_STATE RIDDLES::LoadPass(GAMEMAP& map, GAME_DATA& gd, PUZZLE_REQUESTERS& r
     std::snprintf(gd.save_name, sizeof gd.save_name, "rid%04d.dle", current_);
     const bool ok = map.LoadGame(gd, false, false) && map.turn.riddle == 1;
     if (!ok) LogError("Can't load riddle from file %s\\%s", gd.save_dir, gd.save_name);
-    std::snprintf(gd.save_dir, sizeof gd.save_dir, "%s", "SaveGame");
+    std::snprintf(gd.save_dir, sizeof gd.save_dir, "%s", paths::PlayerFile(paths::kSaveGameDir).c_str());
     std::snprintf(gd.save_name, sizeof gd.save_name, "%s", "corvellan.sav");
     ResetChecks();
     if (ok) return SCREEN_STATE::GAME;

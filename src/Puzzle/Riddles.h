@@ -46,8 +46,9 @@ enum class RIDDLE_NOTE {
 
 class RIDDLES {
 public:
-    // dir: the riddle directory ("data\riddles" in the game).
-    explicit RIDDLES(const char* dir = "data\\riddles");
+    // dir: the riddle directory ("data\riddles" in the game); progressFile: the player's progress
+    // file (null: "riddle.cfg" in dir).
+    explicit RIDDLES(const char* dir = "data\\riddles", const char* progressFile = nullptr);
 
     // ---- progress ("riddle.cfg") ----
     // The file as far as it can be read.
@@ -111,6 +112,7 @@ private:
     void UnlockNextIfHighest();
 
     std::string dir_;
+    std::string progress_; // the progress file
     int count_ = RIDDLE_SET_DEFAULT;
     int current_ = 1;
     int sessionUnlocked_ = 0; // unlocked in this run (also when the file was not written)

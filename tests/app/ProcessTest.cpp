@@ -26,6 +26,11 @@ std::vector<std::string> RunEnv(const RunDir& dir) {
             "CORV_EXEC_LOG=" + (dir.Path() / "exec.log").string()};
 }
 
+// The program's command line: the player's files in the run directory too.
+std::vector<std::string> CommandLine(const RunDir& dir) {
+    return {CORV_PROGRAM, "--user-dir", dir.Path().string()};
+}
+
 std::string ErrorText(int n) {
     const std::string text = apptest::ReadFile(apptest::DataRoot() + "/data/text/error.txt");
     FCFLIB_TEXT lib;
@@ -41,12 +46,12 @@ TEST_F(Program, ASecondCopyRefusesToStartAndTheFirstRunsOn) {
     RunDir dir;
     std::vector<std::string> env = RunEnv(dir);
     env.push_back("CORV_LOG=1");
-    Child first({CORV_PROGRAM}, env, (dir.Path() / "first.err").string());
+    Child first(CommandLine(dir), env, (dir.Path() / "first.err").string());
     ASSERT_TRUE(first.Started());
     ASSERT_TRUE(WaitForText(dir.Path() / "LOGFILE.TXT", "MAIN: MainThread runnning.", 20000))
         << apptest::ReadFile(dir.Path() / "first.err");
 
-    Child second({CORV_PROGRAM}, RunEnv(dir), (dir.Path() / "second.err").string());
+    Child second(CommandLine(dir), RunEnv(dir), (dir.Path() / "second.err").string());
     EXPECT_EQ(second.Wait(20000), 255); // -1
     EXPECT_EQ(apptest::ReadFile(dir.Path() / "second.err"),
               "CORVELLAN v1.0 -- Critical Error: CORVELLAN " + ErrorText(10) + "\n");
@@ -83,14 +88,14 @@ TEST_F(Program, OnAnXServerASecondCopyShowsItsMessageInABox) {
     RunDir dir;
     std::vector<std::string> env = RunEnv(dir);
     env.push_back("CORV_LOG=1");
-    Child first({CORV_PROGRAM}, env, (dir.Path() / "first.err").string());
+    Child first(CommandLine(dir), env, (dir.Path() / "first.err").string());
     ASSERT_TRUE(first.Started());
     ASSERT_TRUE(WaitForText(dir.Path() / "LOGFILE.TXT", "MAIN: MainThread runnning.", 20000))
         << apptest::ReadFile(dir.Path() / "first.err");
 
     std::vector<std::string> onX = RunEnv(dir);
     onX.insert(onX.end(), {"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"});
-    Child second({CORV_PROGRAM}, onX, (dir.Path() / "second.err").string());
+    Child second(CommandLine(dir), onX, (dir.Path() / "second.err").string());
     ASSERT_TRUE(second.Started());
     const std::string caption = "CORVELLAN v1.0 -- Critical Error";
     const std::string xenv = "DISPLAY=" + x.Display() + " ";
@@ -142,7 +147,7 @@ TEST_F(Program, OnAnXServerTheMainMenuIsShownAndTheEndStartsTheFilmsOnce) {
                            "CORV_INPUT_SCRIPT=script.txt",
                            // the X client libraries keep a few allocations for the process's life
                            "ASAN_OPTIONS=detect_leaks=0"});
-    Child game({CORV_PROGRAM}, env, (dir.Path() / "game.err").string());
+    Child game(CommandLine(dir), env, (dir.Path() / "game.err").string());
     ASSERT_TRUE(game.Started());
     EXPECT_EQ(game.Wait(60000), 0) << apptest::ReadFile(dir.Path() / "game.err");
     EXPECT_EQ(dir.ExecLog(), apptest::kClosingLine);

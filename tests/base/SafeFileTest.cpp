@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -105,6 +106,29 @@ TEST_F(SafeFileTest, AFailureTellsTheSystemsReason) {
     EXPECT_EQ(error, 0);
     EXPECT_FALSE(WriteFileSafely("Test", nullptr, "x", 1, &error));
     EXPECT_EQ(error, EINVAL);
+}
+
+// New files follow the umask; a replaced file keeps the mode it had, also when a damaged one is
+// put aside (the player may have made a file private or shared it on purpose).
+TEST_F(SafeFileTest, ModesFollowTheUmaskAndAReplacedFileKeepsItsMode) {
+    namespace fs = std::filesystem;
+    const mode_t mask = umask(027);
+    const std::string fresh = dir_ + "/fresh.cfg";
+    ASSERT_TRUE(WriteFileSafely("Test", fresh.c_str(), "x", 1));
+    EXPECT_EQ(plat::FileMode(fresh.c_str()), 0640);
+    umask(022);
+    for (const int mode : {0600, 0664, 0444}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(plat::SetFileMode(path_.c_str(), mode));
+        ASSERT_TRUE(WriteFileSafely("Test", path_.c_str(), "new", 3));
+        EXPECT_EQ(plat::FileMode(path_.c_str()), mode);
+        std::string kept;
+        ASSERT_TRUE(ReplaceDamagedFile("Test", path_.c_str(), "newer", 5, &kept));
+        EXPECT_EQ(plat::FileMode(path_.c_str()), mode);
+        EXPECT_EQ(Content(), "newer");
+        fs::remove(kept);
+    }
+    umask(mask);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Board/HighscoreTable.h"
+#include "Platform/Base/PlatBase.h"
 #include "support/ScratchDirTest.h"
 
 namespace {
@@ -192,6 +193,48 @@ TEST_F(HighscoreTable, FileRoundTripAndDamagedFiles) {
     ASSERT_TRUE(big.Save("big.dat"));
     EXPECT_EQ(back.Load("big.dat"), 0);
     EXPECT_EQ(Names(back), Names(big));
+}
+
+// A table that could not be read whole is never lost: the save after it keeps the damaged file
+// beside the new one (once; a whole table is then replaced in place), and a failed save is told.
+TEST_F(HighscoreTable, SavingADamagedTableKeepsTheDamagedFileAside) {
+    const std::vector<uint8_t> whole = Make({{"Ilsene", 420, 1}, {"Brenk (AI)", 380, 2}}).ToBytes();
+    const std::string cut(whole.begin(), whole.end() - 3);
+    corvtest::WriteBytes("hs.dat", cut);
+    HIGHSCORE_TABLE t;
+    EXPECT_EQ(t.Load("hs.dat"), -1);
+    EXPECT_TRUE(t.Damaged());
+    EXPECT_TRUE(t.EnterWinner("Sulva", false, 500, 1, "hs.dat"));
+    EXPECT_TRUE(t.LastSaveOk());
+    EXPECT_FALSE(t.Damaged());
+    EXPECT_EQ(corvtest::ReadBytes("hs.dat.damaged"), cut);
+    HIGHSCORE_TABLE back;
+    EXPECT_EQ(back.Load("hs.dat"), 0);
+    EXPECT_EQ(Names(back), (std::vector<std::string>{"Sulva:500/1", "Ilsene:420/1"}));
+    EXPECT_TRUE(t.EnterWinner("Brenk", false, 600, 1, "hs.dat"));
+    EXPECT_FALSE(std::filesystem::exists("hs.dat.damaged2"));
+    EXPECT_EQ(corvtest::ReadBytes("hs.dat.damaged"), cut);
+
+    // a missing file is no damage; a file there that cannot be read is
+    HIGHSCORE_TABLE fresh;
+    EXPECT_EQ(fresh.Load("none.dat"), -1);
+    EXPECT_FALSE(fresh.Damaged());
+    std::filesystem::create_directory("dir.dat");
+    EXPECT_EQ(fresh.Load("dir.dat"), -1);
+    EXPECT_FALSE(fresh.Damaged()) << "a directory is no highscore file";
+    if (geteuid() != 0) { // root reads every file
+        corvtest::WriteBytes("locked.dat", whole);
+        std::filesystem::permissions("locked.dat", std::filesystem::perms::none);
+        EXPECT_EQ(fresh.Load("locked.dat"), -1);
+        EXPECT_TRUE(fresh.Damaged()) << "a file that cannot be opened must not be overwritten unkept";
+        std::filesystem::permissions("locked.dat", std::filesystem::perms::owner_all);
+    }
+    plat::SetFailPoint("file.open");
+    EXPECT_FALSE(fresh.Save("new.dat"));
+    EXPECT_FALSE(fresh.LastSaveOk());
+    plat::ClearFailPoints();
+    EXPECT_TRUE(fresh.Save("new.dat"));
+    EXPECT_TRUE(fresh.LastSaveOk());
 }
 
 // A table of three cut anywhere inside its third entry (the count still says 3) shows the first

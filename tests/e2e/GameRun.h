@@ -107,8 +107,10 @@ public:
                                               "CORV_INPUT_SCRIPT=" + (dir_ / (name + ".script")).string()};
         const fs::path old = fs::current_path();
         fs::current_path(dir_);
-        auto child = std::make_unique<progrun::Child>(std::vector<std::string>{CORV_PROGRAM}, env,
-                                                      (dir_ / (name + ".err")).string());
+        // the player's files in the scratch directory, where the data set is: they keep their names
+        auto child = std::make_unique<progrun::Child>(
+            std::vector<std::string>{CORV_PROGRAM, "--user-dir", dir_.string()}, env,
+            (dir_ / (name + ".err")).string());
         fs::current_path(old);
         return child;
     }

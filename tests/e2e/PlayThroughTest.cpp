@@ -1,6 +1,7 @@
 // The game program end to end, the parts after and beside a game: a prepared near-end game
 // played to its last walk, the winner requester, the ceremony, the highscore list and the table
-// on disk; riddle 1 solved by clicks and riddle 2 loaded; the tutorial with its quit requester.
+// on disk; riddle 1 solved by clicks and riddle 2 loaded; the tutorial with its quit requester;
+// the installed game, read only, keeping the player's files in the player's directory.
 // The frames of the game screen are probed where its parts are drawn.
 #include "GameRun.h"
 #include "support/Json.h"
@@ -10,6 +11,12 @@
 #include "Board/HighscoreTable.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
 
 using namespace e2e;
 using progrun::Picture;
@@ -348,4 +355,183 @@ TEST_F(Game, TheTutorialRunsEscapeCancelResumesItAndQuitReturnsToTheMenuAndItsHi
               800);
     EXPECT_EQ(HighscoreRowText(list, 0), 0);
     EXPECT_EQ(MenuButtonsLit(ReadPng((dir / "menu2.png").string())), 4);
+}
+
+namespace {
+
+// Output and exit code of a shell command line.
+std::string Shell(const std::string& cmd, int* code) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[4096];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    const int status = pclose(p);
+    *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+// Every file and directory below dir with its size and modification time, one a line.
+std::string Listing(const fs::path& dir) {
+    std::vector<std::string> lines;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        const auto when = e.last_write_time().time_since_epoch().count();
+        lines.push_back(fs::relative(e.path(), dir).string() + " " +
+                        (e.is_regular_file() ? std::to_string(e.file_size()) : "dir") + " " +
+                        std::to_string(when));
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& l : lines)
+        out += l + "\n";
+    return out;
+}
+
+} // namespace
+
+// The game installed into a prefix that is then made read only, started by an ordinary user from
+// an empty directory with a fresh XDG_DATA_HOME: a first run solves riddle 1, plays, saves and
+// leaves the autosave; a second run finishes a prepared game into the highscore table. Every file
+// the player owns lands in XDG_DATA_HOME/corvellan; the prefix, the current directory and the home
+// directory stay as they were.
+TEST_F(Game, InstalledReadOnlyTheGameKeepsEveryPlayerFileInTheUsersDataDirectory) {
+    const bool root = geteuid() == 0;
+    if (root && !fs::exists("/usr/bin/setpriv"))
+        GTEST_SKIP() << "as root the game runs as nobody through setpriv";
+    char tmpl[] = "/tmp/corv_install_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path work = tmpl, prefix = work / "prefix", xdg = work / "xdg", cwd = work / "cwd",
+                   run = work / "run", home = work / "home";
+    struct Cleanup {
+        fs::path dir;
+        ~Cleanup() {
+            std::error_code ec;
+            if (std::getenv("CORV_E2E_KEEP") != nullptr) return;
+            for (const auto& e : fs::recursive_directory_iterator(dir, ec))
+                fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+            fs::remove_all(dir, ec);
+        }
+    } cleanup{work};
+    fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    int code = -1;
+    const std::string installed = Shell(
+        "'" CORV_CMAKE "' --install '" CORV_BUILD_DIR "' --prefix '" + prefix.string() + "' 2>&1", &code);
+    ASSERT_EQ(code, 0) << installed;
+
+    // What the prefix holds, as a packager expects it.
+    for (const char* rel : {"bin/corvellan", "bin/cinebox", "bin/starter", "share/corvellan/corvellan.ini",
+                            "share/corvellan/data/text/error.txt", "share/corvellan/data/player.cfg",
+                            "share/applications/org.corvellan.Corvellan.desktop",
+                            "share/metainfo/org.corvellan.Corvellan.metainfo.xml",
+                            "share/icons/hicolor/48x48/apps/corvellan.png",
+                            "share/icons/hicolor/256x256/apps/corvellan.png", "share/man/man6/corvellan.6"})
+        EXPECT_TRUE(fs::is_regular_file(prefix / rel)) << rel;
+    EXPECT_FALSE(fs::exists(prefix / "share/corvellan/SaveGame"));
+    EXPECT_FALSE(fs::exists(prefix / "share/corvellan/data/highscore.dat"));
+    const auto mode = [](const fs::path& p) { return static_cast<int>(fs::status(p).permissions()); };
+    EXPECT_EQ(mode(prefix / "share/corvellan/data/text/error.txt"), 0644);
+    EXPECT_EQ(mode(prefix / "share/corvellan/data/text"), 0755);
+    EXPECT_EQ(mode(prefix / "bin/corvellan"), 0755);
+    Shell("desktop-file-validate '" +
+              (prefix / "share/applications/org.corvellan.Corvellan.desktop").string() + "' 2>&1",
+          &code);
+    EXPECT_EQ(code, 0) << "desktop-file-validate (package desktop-file-utils)";
+    const std::string appstream =
+        Shell("appstreamcli validate --no-net '" +
+                  (prefix / "share/metainfo/org.corvellan.Corvellan.metainfo.xml").string() + "' 2>&1",
+              &code);
+    EXPECT_EQ(code, 0) << appstream;
+
+    // A prepared game near its end, to be finished in the second run ("0…" comes first in the list).
+    GameDir tools;
+    const std::string prep = PrepareEndgame(tools, 7, "h,2", {"Anna", "Robo"}, "Anna", {1, 4}, {900, 300});
+    ASSERT_FALSE(prep.empty());
+    const Pt homeObject = ObjectOnField(corvtest::JsonInt(prep, "/goal_field"));
+
+    // Read only for everyone; the player's directories belong to the player.
+    for (const auto& e : fs::recursive_directory_iterator(prefix))
+        fs::permissions(e.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    fs::permissions(prefix, fs::perms::owner_write, fs::perm_options::remove);
+    for (const fs::path& d : {xdg, cwd, run}) {
+        fs::create_directories(d);
+        if (root) {
+            ASSERT_EQ(chown(d.c_str(), 65534, 65534), 0);
+        }
+    }
+    const std::string before = Listing(prefix);
+
+    auto play = [&](const std::string& script, const std::string& name) {
+        std::ofstream(run / (name + ".script")) << script;
+        const std::vector<std::string> env = {"XDG_DATA_HOME=" + xdg.string(),
+                                              "HOME=" + home.string(),
+                                              "CORV_INSTANCE_DIR=" + run.string(),
+                                              "CORV_EXEC=off",
+                                              "CORV_EXEC_LOG=" + (run / "exec.log").string(),
+                                              "CORV_LOG=1",
+                                              "CORV_INPUT_SCRIPT=" + (run / (name + ".script")).string()};
+        std::vector<std::string> argv = {(prefix / "bin/corvellan").string()};
+        if (root)
+            argv.insert(argv.begin(),
+                        {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"});
+        const fs::path old = fs::current_path();
+        fs::current_path(cwd);
+        progrun::Child child(argv, env, (run / (name + ".err")).string());
+        fs::current_path(old);
+        return child.Started() ? child.Wait(240000) : -2000;
+    };
+    const fs::path mine = xdg / "corvellan";
+
+    // Run 1: riddle 1 solved (riddle 2 is loaded and left), then "Play", save, back, quit.
+    std::string s = Wait(kStartupMs) + Click(kMenuRiddles) + Wait(1200) + ListItem(0) + Wait(600) +
+                    Click(kListOk) + Wait(3500);
+    s += "button down left 740 70\n" + Wait(900) + ReleaseGoalBox() + Key("Right") + Wait(1000) +
+         Key("Return") + Wait(3000) + Click(ObjectOnField(30)) + Wait(22000);
+    s += Click(kOkCancelOk) + Wait(3000) + Key("Escape") + Wait(1000) + Click(kIngameQuit) + Wait(1500);
+    s += Click(kMenuPlay) + Wait(4000) + Key("Escape") + Wait(800) + Click(kIngameSave) + Wait(1500) +
+         Click(kOkRequesterButton) + Wait(800) + Key("Escape") + Wait(800) + Click(kIngameQuit) + Wait(2500) +
+         Click(kMenuQuit) + Wait(4000) + "quit\n";
+    ASSERT_EQ(play(s, "first"), 0) << progrun::Slurp((run / "first.err").string());
+    EXPECT_EQ(progrun::Slurp((run / "exec.log").string()), kFilms);
+    EXPECT_NE(progrun::Slurp((mine / "data/riddles/riddle.cfg").string()).find("#dle = \"2\""),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(mine / "data/player.cfg"))
+        << "copied from the data set at the first start";
+    EXPECT_TRUE(fs::is_regular_file(mine / "SaveGame/autosave.sav"));
+    int saves = 0;
+    for (const auto& e : fs::directory_iterator(mine / "SaveGame"))
+        saves += e.path().extension() == ".sav" && e.path().filename() != "autosave.sav";
+    EXPECT_EQ(saves, 1) << "the game saved from the in-game menu";
+    const std::string log = progrun::Slurp((mine / "LOGFILE.TXT").string());
+    EXPECT_NE(log.find("Saved game autosave.sav"), std::string::npos);
+
+    // Run 2: the prepared game finished: the winner enters the highscore table.
+    fs::copy_file(tools / "SaveGame/endgame.sav", mine / "SaveGame/0endgame.sav");
+    if (root) {
+        ASSERT_EQ(chown((mine / "SaveGame/0endgame.sav").c_str(), 65534, 65534), 0);
+    }
+    s = Wait(kStartupMs) + LoadAndStartTurn() + ReleaseGoalBox() + Key("Right") + Wait(1000) + Key("Return") +
+        Wait(3000) + Click(homeObject) + Wait(16000) + Click(kWinnerOk) + Wait(2000) + Click(kCeremonyOk) +
+        Wait(1500) + Click(kHighscoreOk) + Wait(1500) + Click(kMenuQuit) + Wait(4000) + "quit\n";
+    ASSERT_EQ(play(s, "second"), 0) << progrun::Slurp((run / "second.err").string());
+    const std::string bytes = progrun::Slurp((mine / "data/highscore.dat").string());
+    HIGHSCORE_TABLE table;
+    EXPECT_EQ(table.LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
+    ASSERT_EQ(table.Count(), 1);
+    EXPECT_EQ(table.Entry(0)->name, "Anna");
+
+    // Nothing anywhere else: the prefix as installed, the start directory empty, no home made.
+    EXPECT_EQ(Listing(prefix), before);
+    EXPECT_TRUE(fs::is_empty(cwd)) << Listing(cwd);
+    EXPECT_FALSE(fs::exists(home));
+    if (root) {
+        EXPECT_EQ(fs::status(mine / "data/highscore.dat").permissions() & fs::perms::others_write,
+                  fs::perms::none);
+        struct stat st {};
+        ASSERT_EQ(stat((mine / "data/highscore.dat").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u) << "written by the player, not by root";
+    }
 }

@@ -3,6 +3,7 @@
 // be read is kept, and the player is told once per kind of trouble in a message over the screen.
 #include "ScreenHarness.h"
 
+#include "Board/HighscoreTable.h"
 #include "Gfx/GfxSys.h"
 #include "Gfx/Osgfx.h"
 #include "Input/KeyTables.h"
@@ -229,4 +230,30 @@ TEST_F(ScreenFiles, ADamagedRiddleProgressIsToldAtTheMenuAndKeepsItsRiddles) {
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(File("data/riddles/riddle.cfg"), "#dle = \"3\"\r\n#set = \"50\"\r\n");
     EXPECT_EQ(File("data/riddles/riddle.cfg.damaged"), damaged);
+}
+
+// A highscore table cut inside its last entry: the player is told once at the main menu, and the
+// file stays as it is until a finished game is entered (then it is kept aside as
+// "highscore.dat.damaged", see the table's own tests).
+TEST_F(ScreenFiles, ADamagedHighscoreTableIsToldAtTheMenuAndLeftAsItIs) {
+    HIGHSCORE_TABLE table;
+    table.Insert(420, "Anna", 1);
+    table.Insert(380, "Ben", 2);
+    const std::vector<uint8_t> whole = table.ToBytes();
+    const std::string cut(whole.begin(), whole.end() - 3);
+    Replace(*dir_, "data/highscore.dat", cut);
+    const int rc = screenharness::Run([&](MAINMAP& screen, GAME_DATA&, GLOBAL_CONTROL_BASE& control) {
+        Pass(screen, control);
+        Pass(screen, control);
+        Pass(screen, control);
+        EXPECT_TRUE(NoticeShown(screen));
+        ClickAndPass(screen, control, kNoticeOkX, kNoticeOkY);
+        EXPECT_FALSE(NoticeShown(screen));
+        for (int i = 0; i < 5; ++i)
+            Pass(screen, control);
+        EXPECT_FALSE(NoticeShown(screen)) << "told once";
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(File("data/highscore.dat"), cut);
+    EXPECT_FALSE(fs::exists(dir_->Path() / "data/highscore.dat.damaged"));
 }

@@ -391,7 +391,8 @@ TEST_F(TempDir, OpenModes) {
     fs::create_directories(P("Dir"));
     EXPECT_EQ(open("dir", 1), -1);
     EXPECT_EQ(errno, EISDIR);
-    // 2: write, created 0600 and close-on-exec, not truncated.
+    // 2: write, created with the umask's mode and close-on-exec, not truncated.
+    const mode_t mask = umask(022);
     int fd = open("two", 2);
     ASSERT_GE(fd, 0);
     EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
@@ -399,7 +400,8 @@ TEST_F(TempDir, OpenModes) {
     EXPECT_EQ(plat::FileClose(fd), 0);
     struct stat st;
     ASSERT_EQ(stat(P("two").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    umask(mask);
     fd = open("TWO", 2);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(write(fd, "XY"), 2);

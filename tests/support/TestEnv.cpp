@@ -1,5 +1,6 @@
 // Linked into every test program: runs headless (no display, no sound card) unless the caller
-// chose otherwise, and tells tests where the generated data set of this build lives.
+// chose otherwise, tells tests where the generated data set of this build lives, and keeps the
+// player's files of the programs tests start inside the build tree.
 #include <cstdlib>
 
 namespace {
@@ -9,6 +10,11 @@ struct TestEnvironment {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
 #ifdef CORV_TEST_DATA_DIR
         setenv("CORV_TEST_DATA", CORV_TEST_DATA_DIR, 0);
+#endif
+#ifdef CORV_TEST_XDG_DIR
+        // A program a test starts without naming the player's directory keeps its files in the
+        // build tree, never in the home directory of whoever runs the tests.
+        setenv("XDG_DATA_HOME", CORV_TEST_XDG_DIR, 1);
 #endif
     }
 } testEnvironment;

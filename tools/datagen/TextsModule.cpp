@@ -122,7 +122,7 @@ const Use kUses[] = {
     {162, 163, 4, 143 - 2 * kButtonMargin, 45, "requester button 143 x 45"},
     {164, 168, 3, 292, 26, "requester line 292 x 26"},
     {169, 172, 3, kHintLineWidth, 16, "hint plate line"},
-    {180, 191, 3, 292, 26, "requester line 292 x 26"},
+    {180, 195, 3, 292, 26, "requester line 292 x 26"},
     {201, 202, 3, 292, 26, "requester line 292 x 26"},
 };
 

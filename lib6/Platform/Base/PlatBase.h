@@ -83,8 +83,9 @@ void SetDriveMapping(char drive, const char* directory); // directory null or ""
 // Open modes of the file layer: 1 read, 2 write/create (no truncate), 3 read-write existing,
 // 4 append/create (read-write), 8 read-write create/truncate. Returns a descriptor or -1;
 // errno is kept (EINVAL for an unknown mode, EISDIR for a directory, which is no file here). Files are
-// created 0600 and opened O_CLOEXEC. Fail points: "file.open", "file.read", "file.write", "file.close" (the
-// descriptor is closed anyway), "file.seek", "file.sync"; each fails with errno EIO.
+// created 0666 less the process's umask and opened O_CLOEXEC. Fail points: "file.open", "file.read",
+// "file.write", "file.close" (the descriptor is closed anyway), "file.seek", "file.sync"; each fails with
+// errno EIO.
 int FileOpen(const char* path, int mode);
 int FileClose(int fd);
 long FileRead(int fd, void* buf, size_t n);        // -1 on failure, else bytes read (short at EOF)
@@ -97,7 +98,15 @@ bool DirSync(const char* path);
 
 bool IsRegularFile(const char* path); // resolved; a directory is not a file
 bool IsDirectory(const char* path);
-bool MakeDir(const char* path); // 0755; true if it exists afterwards
+bool MakeDir(const char* path); // 0777 less the umask; true if it exists afterwards
+// Every missing directory of path (the path itself included); true when it is a directory then.
+bool MakeDirs(const char* path);
+// The permission bits of a file or directory (st_mode & 07777), or -1 when it does not exist.
+int FileMode(const char* path);
+bool SetFileMode(const char* path, int mode); // false when the file is missing or refuses
+// Both paths name the same existing file or directory (through links too).
+bool SameFile(const char* a, const char* b);
+
 bool RemoveFile(const char* path);
 bool RenameFile(const char* from, const char* to); // atomic replace within one file system
 // Names (not paths) of the entries of dir whose name matches pattern ('*' and '?',
@@ -114,6 +123,11 @@ std::vector<DirEntry> ListDirEntries(const char* dir, const char* pattern);
 std::string CurrentDir();
 bool ChangeDir(const char* path);
 std::string ExecutableDir();
+// A relative path made absolute against the current directory ('\' becomes '/'; an absolute
+// path is returned as it is). Neither needs to exist.
+std::string AbsolutePath(const char* path);
+// The value of an environment variable, or "" when it is not set.
+std::string EnvValue(const char* name);
 
 // ---- fail points ---------------------------------------------------------------------------
 // A named failure switched on for tests: CORV_FAILPOINTS="name,name:N,..." in the environment

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -204,7 +205,7 @@ int FileOpen(const char* path, int mode) {
     }
     int fd;
     do {
-        fd = open(real.c_str(), flags | O_CLOEXEC, 0600);
+        fd = open(real.c_str(), flags | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     // A directory opens read-only on this system; as a file it does not exist.
     struct stat st;
@@ -324,8 +325,40 @@ bool IsDirectory(const char* path) {
 bool MakeDir(const char* path) {
     if (path == nullptr) return false;
     const std::string real = ResolvePath(path);
-    if (mkdir(real.c_str(), 0755) == 0) return true;
+    if (mkdir(real.c_str(), 0777) == 0) return true;
     return errno == EEXIST && IsDirectory(path);
+}
+
+bool MakeDirs(const char* path) {
+    if (path == nullptr || *path == '\0') return false;
+    const std::string real = ResolvePath(path);
+    for (size_t cut = real.find('/', 1); cut != std::string::npos; cut = real.find('/', cut + 1)) {
+        const std::string part = real.substr(0, cut);
+        struct stat st;
+        if (stat(part.c_str(), &st) != 0 && mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    if (mkdir(real.c_str(), 0777) == 0) return true;
+    struct stat st;
+    return stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int FileMode(const char* path) {
+    if (path == nullptr) return -1;
+    struct stat st;
+    if (stat(ResolvePath(path).c_str(), &st) != 0) return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
+
+bool SetFileMode(const char* path, int mode) {
+    if (path == nullptr || mode < 0) return false;
+    return chmod(ResolvePath(path).c_str(), static_cast<mode_t>(mode & 07777)) == 0;
+}
+
+bool SameFile(const char* a, const char* b) {
+    if (a == nullptr || b == nullptr) return false;
+    struct stat sa, sb;
+    if (stat(ResolvePath(a).c_str(), &sa) != 0 || stat(ResolvePath(b).c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool RemoveFile(const char* path) {
@@ -384,6 +417,23 @@ std::string CurrentDir() {
 bool ChangeDir(const char* path) {
     if (path == nullptr) return false;
     return chdir(ResolvePath(path).c_str()) == 0;
+}
+
+std::string AbsolutePath(const char* path) {
+    if (path == nullptr || *path == '\0') return CurrentDir();
+    std::string p(path);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    if (p[0] == '/') return p;
+    std::string cwd = CurrentDir();
+    if (cwd.empty() || cwd.back() != '/') cwd += '/';
+    while (p.rfind("./", 0) == 0)
+        p.erase(0, 2);
+    return p.empty() || p == "." ? cwd.substr(0, cwd.size() > 1 ? cwd.size() - 1 : 1) : cwd + p;
+}
+
+std::string EnvValue(const char* name) {
+    const char* v = name != nullptr ? std::getenv(name) : nullptr;
+    return v != nullptr ? std::string(v) : std::string();
 }
 
 std::string ExecutableDir() {
