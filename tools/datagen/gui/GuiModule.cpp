@@ -3,7 +3,7 @@
 // exactly the size of its control and placed at (0, 0); no label is painted in (the labels come
 // from the fonts at run time). Buttons come in normal, hovered and pressed looks.
 //
-// Containers (entries): corvmain (22), corvopti (17), ingamebutton (3), igamereq (4), 1btnreq,
+// Containers (entries): corvmain (22), corvopti (20), ingamebutton (3), igamereq (4), 1btnreq,
 // 2btnreq, winner (4 each), loadlist, ridlist (10 each: box, three button looks, the scroll bar's
 // arrows up and down in three looks), hscore (4).
 #include "GuiPaint.h"
@@ -308,6 +308,7 @@ Container OptionsMenu() {
     c.looks.push_back({14, 11, 16});
     c.looks.push_back({15, 12, 16});
     c.looks.push_back({14, 15});
+    Buttons(c, "settings", 120, 41, 6.f); // 17, 18, 19: the settings page's button
     return c;
 }
 
