@@ -10,7 +10,9 @@
 #include "App/LogoProgram.h"
 #include "App/GlobalControlBase.h"
 #include "Drawn/DrawnPresentation.h"
+#include "Flow/FirstGameAids.h"
 #include "Flow/MainProgram.h"
+#include "Flow/PlayerFiles.h"
 #include "Platform/Media/PlatWindow.h"
 
 #include <cstdio>
@@ -20,6 +22,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // The player's settings first: the start options below still decide over them.
+    flow::LoadSettingsAtStart(flow::kSettingsFile);
     plat::ApplyMediaOptions(argc, argv);
 
     APP_START start;

@@ -1,10 +1,8 @@
 #include "Board/GameSettings.h"
 
-#include "Base/BlMem.h"
 #include "Base/LogSys.h"
 #include "Base/SafeFile.h"
 #include "Platform/Base/PlatBase.h"
-#include "Res/FileLoad.h"
 #include "Res/IniFile.h"
 
 #include <algorithm>
@@ -15,6 +13,8 @@
 #include <memory>
 
 namespace {
+
+constexpr size_t kSettingsMaxBytes = 1u << 20; // far more than the file ever holds
 
 struct IniDeleter {
     void operator()(INIFILE* t) const { INIFILE_Free(t); }
@@ -63,14 +63,24 @@ SETTINGS_READ ParseGameSettings(const char* data, int32_t length, GAME_SETTINGS*
 
 SETTINGS_READ LoadGameSettings(const char* path, GAME_SETTINGS* out) {
     if (path == nullptr || !plat::IsRegularFile(path)) return SETTINGS_READ::MISSING;
-    int32_t length = 0;
-    char* text = static_cast<char*>(FILE_Load(path, nullptr, &length));
-    if (text == nullptr) {
+    // Read through the platform layer alone: the game reads the file before its base library
+    // starts (the window is made with these settings).
+    std::string text;
+    const int fd = plat::FileOpen(path, 1);
+    bool read = fd >= 0;
+    for (char buf[4096]; read;) {
+        const long n = plat::FileRead(fd, buf, sizeof buf);
+        if (n < 0) read = false;
+        if (n <= 0) break;
+        text.append(buf, static_cast<size_t>(n));
+        if (text.size() > kSettingsMaxBytes) read = false;
+    }
+    if (fd >= 0) plat::FileClose(fd);
+    if (!read) {
         LogError("GameSettings: '%s' cannot be read; the settings keep their defaults.", path);
         return SETTINGS_READ::PARTLY;
     }
-    const SETTINGS_READ r = ParseGameSettings(text, length, out);
-    FreeMem(text);
+    const SETTINGS_READ r = ParseGameSettings(text.data(), static_cast<int32_t>(text.size()), out);
     if (r != SETTINGS_READ::COMPLETE)
         LogError("GameSettings: '%s' is damaged; what could not be read keeps its default.", path);
     return r;

@@ -41,7 +41,8 @@ struct IOEVE;
 
 namespace flow {
 class ScreenHost;
-}
+class FirstGameAids;
+} // namespace flow
 
 class MAINMAP {
 public:
@@ -85,6 +86,7 @@ public:
 
 private:
     friend class flow::ScreenHost;
+    friend class flow::FirstGameAids;
 
     // ---- per pass (MainMap.cpp) ----
     void PerPass();
@@ -164,6 +166,7 @@ private:
     std::unique_ptr<GUI_CONTROL> gui_;
     std::unique_ptr<HIGHSCORE_TABLE> highscores_;
     std::unique_ptr<flow::ScreenHost> host_;
+    std::unique_ptr<flow::FirstGameAids> aids_; // the help, the first-turn line, the settings page
 
     // screens of the states (one each while its state is active)
     std::unique_ptr<COR_SCREEN> mainMenu_, options_, ingame_, loadList_, riddleList_, highscoreList_;

@@ -2,6 +2,7 @@
 #include "App/GlobalControlBase.h"
 #include "Base/LogSys.h"
 #include "Base/Timer.h"
+#include "Flow/FirstGameAids.h"
 #include "Flow/MainMap.h"
 #include "Flow/PlayerFiles.h"
 #include "Flow/ScreenHost.h"
@@ -384,6 +385,7 @@ void MAINMAP::StateSetup() {
     }
     auto* menu = As<COR_MENU_OPTIONS>(options_);
     const int16_t result = menu->GetResult();
+    if (aids_->SettingsPagePass(menu, result)) return;
     if (result == 0) return;
     menu->ResetResult();
     if (result == MENU_OPTIONS_START) {
