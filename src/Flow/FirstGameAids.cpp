@@ -149,6 +149,10 @@ void ApplySettings(const GAME_SETTINGS& s) {
 
 FirstGameAids::FirstGameAids(MAINMAP* screen, const char* settingsPath)
     : screen_(screen), settingsPath_(settingsPath != nullptr ? settingsPath : "") {
+    // The settings as the file holds them now (the start read them before the window opened).
+    GAME_SETTINGS s;
+    if (!settingsPath_.empty()) LoadGameSettings(settingsPath_.c_str(), &s);
+    CurrentSettings() = s;
     art_ = new FCFLIB_GFX();
     if (art_->Load(kArt, FCF_LOAD_OWNED) != 0) {
         LogError("FirstGameAids: can't load %s; the help and the spare tile's glow are not shown.", kArt);

@@ -81,6 +81,9 @@ public:
     // players and in the tutorial).
     flow::TURN_HINT TurnHint() const;
 
+    // The help, the first-turn line and the settings page over the screen.
+    flow::FirstGameAids* Aids() const { return aids_.get(); }
+
     // The input callback of the game screen's program frame.
     static int InputCallback(IOEVE* event);
 

@@ -13,6 +13,8 @@ constexpr int kGrabbedText = 237, kFreeText = 238;
 constexpr int kVolumeText = 239, kSilentText = 241, kDoneText = 240;
 constexpr int16_t kRowY[6] = {140, 194, 248, 312, 366, 420};
 constexpr int16_t kCaptionX = 170, kControlX = 430;
+constexpr int16_t kTextDrop =
+    8; // a line of text sits this far down in its row, level with the buttons' labels
 
 int* VolumeOf(GAME_SETTINGS& s, int row) {
     return row == 0 ? &s.musicVolume : row == 1 ? &s.effectsVolume : &s.speechVolume;
@@ -44,11 +46,13 @@ bool COR_MENU_SETTINGS::Build() {
     GUI_STYLE_PRIMITIVE* caption =
         TextStyle(font, MENU_RGB(63, 47, 47), MENU_RGB(63, 47, 47), MENU_RGB(100, 100, 100));
     for (int r = 0; r < 6; ++r)
-        MakeText(frame, caption, kCaptionX, kRowY[r], 210, 34, 0, MENU_Text(kCaptionText + r));
+        MakeText(frame, caption, kCaptionX, static_cast<int16_t>(kRowY[r] + kTextDrop), 210, 26, 0,
+                 MENU_Text(kCaptionText + r));
     for (int r = 0; r < 3; ++r) {
         softer[r] = MakeButton(frame, base, kControlX, kRowY[r], 34, 34,
                                static_cast<int16_t>(SETTINGS_SOFTER + 2 * r), "", 1, 2, 3);
-        volume[r] = MakeText(frame, caption, kControlX + 34, kRowY[r], 100, 34, 1, "");
+        volume[r] = MakeText(frame, caption, kControlX + 34, static_cast<int16_t>(kRowY[r] + kTextDrop), 100,
+                             26, 1, "");
         louder[r] = MakeButton(frame, base, kControlX + 134, kRowY[r], 34, 34,
                                static_cast<int16_t>(SETTINGS_LOUDER + 2 * r), "", 4, 5, 6);
     }

@@ -102,11 +102,14 @@ public:
     std::string Log() const { return Read("LOGFILE.TXT"); }
 
     // Starts corvellan in the directory with the script; the caller waits for its end.
-    std::unique_ptr<progrun::Child> Start(const std::string& script, const std::string& name = "run") const {
+    // extraEnv ("NAME=value") is set for this run besides.
+    std::unique_ptr<progrun::Child> Start(const std::string& script, const std::string& name = "run",
+                                          const std::vector<std::string>& extraEnv = {}) const {
         Write(name + ".script", script);
-        const std::vector<std::string> env = {"CORV_INSTANCE_DIR=" + dir_.string(), "CORV_EXEC=off",
-                                              "CORV_EXEC_LOG=" + (dir_ / "exec.log").string(), "CORV_LOG=1",
-                                              "CORV_INPUT_SCRIPT=" + (dir_ / (name + ".script")).string()};
+        std::vector<std::string> env = {"CORV_INSTANCE_DIR=" + dir_.string(), "CORV_EXEC=off",
+                                        "CORV_EXEC_LOG=" + (dir_ / "exec.log").string(), "CORV_LOG=1",
+                                        "CORV_INPUT_SCRIPT=" + (dir_ / (name + ".script")).string()};
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         const fs::path old = fs::current_path();
         fs::current_path(dir_);
         auto child = std::make_unique<progrun::Child>(std::vector<std::string>{CORV_PROGRAM}, env,
@@ -115,8 +118,9 @@ public:
         return child;
     }
     // Runs the script to the program's end: its exit code (-1000 when it did not end in time).
-    int Run(const std::string& script, const std::string& name = "run", int timeoutMs = 90000) const {
-        auto child = Start(script, name);
+    int Run(const std::string& script, const std::string& name = "run", int timeoutMs = 90000,
+            const std::vector<std::string>& extraEnv = {}) const {
+        auto child = Start(script, name, extraEnv);
         if (!child->Started()) return -2000;
         return child->Wait(timeoutMs);
     }

@@ -172,7 +172,7 @@ Image Arrow(bool right, gui::State s) {
     const int d = s == gui::kPressed ? 1 : 0;
     for (int k = 0; k < 9; ++k)
         for (int y = -k; y <= k; ++y) {
-            const int x = right ? 12 + k : 21 - k;
+            const int x = right ? 21 - k : 12 + k; // the point of the arrow is where it goes
             Put(img, x + d, 17 + y + d, s == gui::kHover ? Rgb(90, 52, 18) : Rgb(70, 44, 20));
         }
     gui::Finish(img);
