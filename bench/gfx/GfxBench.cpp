@@ -2,7 +2,8 @@
 // per frame under the dummy video driver.
 //   opaque / keyed copy: the "vs_memcpy" counter is the time per copy divided by the time of a
 //   memcpy of the 960,000 bytes (goals: opaque <= 1.2, keyed <= 2);
-//   flip + present: median and p95 milliseconds per frame (goal <= 3 ms).
+//   flip + present: median and p95 milliseconds per frame, and as multiples of the memcpy, with
+//   the whole frame, a band or nothing changed.
 #include "Gfx/GfxSys.h"
 #include "Platform/Media/PlatDisplay.h"
 #include "Platform/Media/PlatWindow.h"
@@ -124,8 +125,13 @@ void BM_KeyedCopy(benchmark::State& state) {
 BENCHMARK(BM_KeyedCopy);
 
 // Flip on a drawing thread's terms, then the window thread's presentation of that frame (both on
-// this thread here): hand-over, wake event, texture upload, scaling and present.
+// this thread here): hand-over (the rows that changed), wake event, upload of those rows, scaling
+// and present. What changes from frame to frame: all of it (arg 0), a band of 40 rows (1, as an
+// animation or the pointer does), nothing (2: the frame is shown as it is). Counters: median and
+// p95 milliseconds (wall clock and this thread's CPU time) and the medians as multiples of a
+// full-screen memcpy (*_x_copy).
 void BM_FlipPresent(benchmark::State& state) {
+    const int change = static_cast<int>(state.range(0));
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     plat::MediaSettings s = plat::GetMediaSettings();
     s.frameMs = 0;
@@ -138,9 +144,15 @@ void BM_FlipPresent(benchmark::State& state) {
         gfx.Startup(win, kW, kH, GFX_TYPE_16, GFX_DOUBLE_BUFFER);
         std::vector<double> t, cpu;
         uint32_t colour = 0;
+        int band = 0;
         for (auto _ : state) {
             state.PauseTiming();
-            gfx.drawSurface->DirectFill(++colour & 0xFFFF);
+            // the back buffer holds the frame before the last one: draw the whole frame anew
+            gfx.drawSurface->DirectFill(change == 0 ? (++colour & 0xFFFF) : 0x4208);
+            if (change == 1) {
+                band = (band + 7) % (kH - 40);
+                gfx.drawSurface->DirectFill(0, static_cast<int16_t>(band), kW, 40, 0xF800);
+            }
             state.ResumeTiming();
             auto start = std::chrono::steady_clock::now();
             double cpuStart = ThreadSeconds();
@@ -154,15 +166,27 @@ void BM_FlipPresent(benchmark::State& state) {
         }
         std::sort(t.begin(), t.end());
         std::sort(cpu.begin(), cpu.end());
+        auto p95 = [](const std::vector<double>& v) {
+            return v[std::min(v.size() - 1, v.size() * 95 / 100)];
+        };
         state.counters["median_cpu_ms"] = cpu[cpu.size() / 2] * 1000.0;
-        state.counters["p95_cpu_ms"] = cpu[std::min(cpu.size() - 1, cpu.size() * 95 / 100)] * 1000.0;
+        state.counters["p95_cpu_ms"] = p95(cpu) * 1000.0;
         state.counters["median_ms"] = t[t.size() / 2] * 1000.0;
-        state.counters["p95_ms"] = t[std::min(t.size() - 1, t.size() * 95 / 100)] * 1000.0;
+        state.counters["p95_ms"] = p95(t) * 1000.0;
+        state.counters["median_x_copy"] = t[t.size() / 2] / MemcpyBaseline();
+        state.counters["median_cpu_x_copy"] = cpu[cpu.size() / 2] / MemcpyBaseline();
+        state.counters["drawn"] = static_cast<double>(plat::FramesDrawn(gfx.directDraw));
         gfx.Shutdown();
     }
     plat::VideoQuit();
 }
-BENCHMARK(BM_FlipPresent)->Iterations(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlipPresent)
+    ->ArgName("change")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(500)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

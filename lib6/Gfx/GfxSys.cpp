@@ -119,6 +119,7 @@ void GFXSYS::Debug_SetDebugEnable(bool enable) {
 }
 
 void GFXSYS::DebugAdd(OSGFX* s) {
+    std::lock_guard<std::mutex> lock(debugLock);
     s->debugPrev = nullptr;
     s->debugNext = liveSurfaces;
     if (liveSurfaces != nullptr) liveSurfaces->debugPrev = s;
@@ -127,6 +128,7 @@ void GFXSYS::DebugAdd(OSGFX* s) {
 }
 
 void GFXSYS::DebugRemove(OSGFX* s) {
+    std::lock_guard<std::mutex> lock(debugLock);
     if (s->debugOwner != this) return;
     if (s->debugPrev != nullptr)
         s->debugPrev->debugNext = s->debugNext;

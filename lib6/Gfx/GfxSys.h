@@ -15,6 +15,7 @@
 #include "Platform/Media/PlatWindow.h"
 
 #include <cstdint>
+#include <mutex>
 
 // Display types (displayType, the `type` of Startup)
 constexpr int32_t GFX_TYPE_NONE = 1; // 16-bit display whose surfaces have no pixel operations
@@ -75,7 +76,8 @@ public:
     uint32_t stateFlags;
     OSGFX* screens[3]; // front, back, spare
     bool debugEnabled;
-    OSGFX* liveSurfaces; // debug list of the surface objects made by CreateOSGFX
+    OSGFX* liveSurfaces;  // debug list of the surface objects made by CreateOSGFX
+    std::mutex debugLock; // surfaces may be made on more than one thread (a loader's worker)
     OSGFX* drawSurface;
     plat::Display* directDraw;
     int32_t displayType;

@@ -50,6 +50,10 @@ uint32_t CdDeviceId() {
     return g_device;
 }
 
+void CdPrefetchTrack(int track) {
+    plat::MusicPrefetch(track & 0xFF);
+}
+
 void CdRestartMusic(plat::Window* window, int track) {
     CdOpen();
     CdPlayTrack(window, track);

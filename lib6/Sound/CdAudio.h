@@ -30,6 +30,9 @@ uint32_t CdTrackLength(int track);
 int CdPlayTrack(plat::Window* window, int track);
 uint32_t CdDeviceId(); // 0 before the first successful open
 
+// Starts reading the track ahead of its first play (the music of the first screen).
+void CdPrefetchTrack(int track);
+
 // The game's call sequences.
 void CdRestartMusic(plat::Window* window, int track); // open, play, close
 void CdSwitchMusic(plat::Window* window, int track);  // open, stop, close, then open, play, close

@@ -477,9 +477,10 @@ int WinMain(const APP_START& start) {
     int result = 0;
     for (;;) {
         plat::Msg m{};
-        // Waiting a little for the next message instead of spinning: a frame handed over or any
-        // input wakes the wait at once, and the outbox is looked at every few milliseconds.
-        if (plat::PeekMessage(&m, window_suspended ? 0 : 5)) {
+        // Waiting for the next message instead of spinning: a frame handed over, any input and the
+        // main thread's end (it posts a null message after its exit signal) wake the wait at once;
+        // the outbox is looked at least every 100 ms.
+        if (plat::PeekMessage(&m, window_suspended ? 0 : 100)) {
             if (m.message == plat::MSG_QUIT) {
                 result = static_cast<int>(m.wParam);
                 break;

@@ -12,6 +12,7 @@
 #include "Input/KeyTables.h"
 #include "Platform/Base/PlatBase.h"
 #include "Res/Fcf.h"
+#include "Sound/CdAudio.h"
 #include "Sound/QuiSnd.h"
 
 #include <atomic>
@@ -43,6 +44,8 @@ void DrawVersion(GLOBAL_CONTROL_BASE* control) {
 } // namespace
 
 int16_t LogoProgramBegin(GLOBAL_CONTROL_BASE* control) {
+    // the music of the first screen is read meanwhile, so that its first pass does not wait for it
+    CdPrefetchTrack(CD_TRACK_GAME);
     LogInfo("MainProgram: Global data initialized.");
     SeedRandom(0);
     LogInfo("MainProgram: Tables generated.");

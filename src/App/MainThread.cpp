@@ -1,6 +1,8 @@
 #include "App/MainThread.h"
 
 #include "Base/LogSys.h"
+#include "Platform/Base/PlatBase.h"
+#include "Platform/Media/PlatWindow.h"
 
 #include <new>
 
@@ -8,6 +10,7 @@ namespace {
 
 void MainThreadFunction(void* parameter) {
     auto* self = static_cast<MAIN_THREAD*>(parameter);
+    plat::SetCurrentThreadName("corv-main");
     for (;;) {
         const uint32_t bits = SignalTake(self->thread.signals, 2);
         if (bits & SIG_INBOX_START) break;
@@ -24,6 +27,8 @@ void MainThreadFunction(void* parameter) {
     self->result.store(result);
     LogInfo("MainThread exiting...");
     ThreadExit(&self->thread, 0); // the last touch of self: the window thread may free it now
+    // wakes the window thread's wait for messages, so that it sees the exit signal at once
+    plat::PostMessage(nullptr, plat::MSG_NULL, 0, 0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Drawn/ScreenEffects.h"
 
 #include <memory>
+#include <string>
 
 namespace corv {
 
@@ -21,8 +22,10 @@ std::unique_ptr<QuiSndEffects>& EffectPlayer() {
 Presentation MakeDrawnPresentation(QUISND* player, const char* spriteDirectory) {
     Presentation p;
     auto sprites = std::make_unique<GFXSPRITELIB>();
-    if (!sprites->LoadSprites(spriteDirectory))
-        LogError("MakeDrawnPresentation: some sprite files of %s could not be read.", spriteDirectory);
+    // read on a worker: the main menu comes up meanwhile, the first game waits for the rest
+    sprites->LoadSpritesInBackground(spriteDirectory,
+                                     std::string("MakeDrawnPresentation: some sprite files of ") +
+                                         spriteDirectory + " could not be read.");
     auto engine = std::make_unique<GFXISOENGINE>();
     engine->SetSpriteLib(sprites.get());
     p.fields = std::make_unique<FieldManager>(sprites.get(), engine.get());

@@ -1,7 +1,10 @@
 #include "Drawn/GfxSpriteLib.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "Base/BlMem.h"
 #include "Base/LogSys.h"
@@ -68,24 +71,111 @@ bool GFXSPRITELIB::LoadSpriteFile(const char* path, std::string* why) {
     return ok;
 }
 
-bool GFXSPRITELIB::LoadSprites(const char* directory) {
-    std::string dir = directory ? directory : "";
+// The sprite files of a directory, read in name order: the definitions made and the reasons of
+// the files refused.
+struct GFXSPRITELIB::Files {
+    std::vector<std::unique_ptr<SPRITEDEF>> definitions;
+    std::vector<std::string> refused; // "<path>! (reason)"
+    std::vector<std::string> damaged; // the names of the files refused
+    bool any = false;
+};
+
+void GFXSPRITELIB::ReadFiles(const std::string& directory, Files& out, const std::atomic<bool>* stop) {
+    std::string dir = directory;
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
-    std::vector<std::string> names = plat::ListDir(dir.empty() ? "." : dir.c_str(), "*.bcf");
-    bool ok = !names.empty();
-    damaged_.clear();
+    const std::vector<std::string> names = plat::ListDir(dir.empty() ? "." : dir.c_str(), "*.bcf");
+    out.any = !names.empty();
     for (const std::string& n : names) {
-        std::string why;
+        if (stop && stop->load()) return;
+        std::string why = "cannot be read";
         const std::string path = dir + n;
-        if (!LoadSpriteFile(path.c_str(), &why)) {
-            LogError("SPRITELIB::LoadSprites: could not load <%s>! (%s)", path.c_str(), why.c_str());
-            damaged_.push_back(n);
-            ok = false;
+        int32_t size = 0;
+        void* data = FILE_Load(path.c_str(), nullptr, &size);
+        SPRITEFILE file;
+        const bool ok = data != nullptr && ReadSpriteFile(data, size, true, file, &why);
+        if (data) FreeMem(data);
+        if (ok)
+            out.definitions.push_back(std::move(file.def));
+        else {
+            out.refused.push_back("<" + path + ">! (" + why + ")");
+            out.damaged.push_back(n);
         }
     }
+}
+
+// What the worker of LoadSpritesInBackground shares with the library.
+struct GFXSPRITELIB::Background {
+    std::string directory;
+    Files files;
+    std::atomic<bool> stop{false};
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+};
+
+GFXSPRITELIB::~GFXSPRITELIB() {
+    if (background_) background_->stop = true; // the files not read yet are not wanted
+    FinishPending();
+}
+
+bool GFXSPRITELIB::LoadSprites(const char* directory) {
+    Files files;
+    ReadFiles(directory ? directory : "", files, nullptr);
+    return TakeOver(files);
+}
+
+bool GFXSPRITELIB::TakeOver(Files& files) {
+    for (auto& d : files.definitions)
+        AddDefinition(std::move(d));
+    for (const std::string& r : files.refused)
+        LogError("SPRITELIB::LoadSprites: could not load %s", r.c_str());
+    damaged_ = std::move(files.damaged);
+    const bool ok = files.any && files.refused.empty();
     if (!ok) LogError("ERROR! SPRITELIB::SPRITELIB(): while loading sprite data!");
     valid_ = ok;
     return ok;
+}
+
+void GFXSPRITELIB::LoadSpritesInBackground(const char* directory, std::string failed) {
+    auto work = std::make_shared<Background>();
+    work->directory = directory ? directory : "";
+    auto* arg = new std::shared_ptr<Background>(work);
+    plat::Thread* t = plat::ThreadStart(
+        [](void* p) {
+            std::unique_ptr<std::shared_ptr<Background>> own(static_cast<std::shared_ptr<Background>*>(p));
+            Background& w = **own;
+            plat::SetCurrentThreadName("corv-sprites");
+            ReadFiles(w.directory, w.files, &w.stop);
+            std::lock_guard<std::mutex> lock(w.m);
+            w.done = true;
+            w.cv.notify_all();
+        },
+        arg, 0, false, "sprites.load");
+    if (t == nullptr) {
+        // no worker: read them now
+        delete arg;
+        if (!LoadSprites(directory) && !failed.empty()) LogError("%s", failed.c_str());
+        return;
+    }
+    plat::ThreadRelease(t);
+    background_ = work;
+    SetPending([this, failed] {
+        std::shared_ptr<Background> w = std::move(background_);
+        Files files;
+        {
+            std::unique_lock<std::mutex> lock(w->m);
+            w->cv.wait(lock, [&w] { return w->done; });
+            files = std::move(w->files); // the surfaces go on this thread, not on the worker
+        }
+        if (w->stop) return; // the library goes
+        if (!TakeOver(files) && !failed.empty()) LogError("%s", failed.c_str());
+    });
+}
+
+bool GFXSPRITELIB::StillLoading() const {
+    if (!background_) return false;
+    std::lock_guard<std::mutex> lock(background_->m);
+    return !background_->done;
 }
 
 OSGFX* GFXSPRITELIB::GetFrame(int id, int index) const {

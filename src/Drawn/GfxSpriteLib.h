@@ -3,6 +3,7 @@
 // instance an animation object over its definition's frames, one sequence per animation.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,11 +39,17 @@ bool ReadSpriteFile(const void* image, int32_t size, bool makeSurfaces, SPRITEFI
 class GFXSPRITELIB : public SPRITELIB {
 public:
     GFXSPRITELIB() = default;
+    ~GFXSPRITELIB() override;
     // Loads every *.bcf file of the directory, in name order (so the first of two files with the
     // same ID is always the same one). A file that cannot be read is refused with a logged
     // reason and the others are still loaded; the result (and IsValid) is false then.
     bool LoadSprites(const char* directory);
+    // The same on a worker thread: the program goes on (the main menu needs no sprite), and the
+    // library waits for the worker the first time a definition or an instance is asked for (the
+    // reasons of files refused are logged then, followed by `failed` when given).
+    void LoadSpritesInBackground(const char* directory, std::string failed = {});
     bool LoadSpriteFile(const char* path, std::string* why);
+    bool StillLoading() const override;
     // Frame index of the definition's frame container; null when there is none.
     OSGFX* GetFrame(int id, int index) const;
     // Where the instances draw (null: the display's draw surface).
@@ -53,7 +60,13 @@ protected:
     std::unique_ptr<SpriteAnimation> MakeAnimation(const SPRITEDEF& def) override;
 
 private:
+    struct Files;
+    struct Background;
+    static void ReadFiles(const std::string& directory, Files& out, const std::atomic<bool>* stop);
+    // takes the definitions read over and logs the files refused; false when one was
+    bool TakeOver(Files& files);
     OSGFX* target_ = nullptr;
+    std::shared_ptr<Background> background_; // while the worker reads
 };
 
 // An instance's frames on the animation object of the graphics library.

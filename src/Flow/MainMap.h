@@ -160,6 +160,9 @@ private:
     void FollowFigure();
     void DrawInterfaceSprite(int group, int frame, int x, int y);
     void DrawSurfaceAt(OSGFX* s, int x, int y);
+    // Whether this state's drawing starts with the background picture over the whole frame.
+    bool BackgroundFirst() const;
+    bool backFirst_ = false; // the frame is not cleared: the background comes first, as it is
 
     bool ok_ = false;
     GLOBAL_CONTROL_BASE* control_;

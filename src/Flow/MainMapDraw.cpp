@@ -103,7 +103,29 @@ void MAINMAP::DrawSurfaceAt(OSGFX* s, int x, int y) {
     if (s == nullptr || offscreen_ == nullptr) return;
     s->x = static_cast<int16_t>(x);
     s->y = static_cast<int16_t>(y);
-    s->Copy(offscreen_, OSGFX_KEYED);
+    // the background over the uncleared frame: its black is what the clear would have left
+    const bool first = s == back_ && backFirst_ && x == 0 && y == 0;
+    backFirst_ = false;
+    s->Copy(offscreen_, first ? 0 : OSGFX_KEYED);
+}
+
+bool MAINMAP::BackgroundFirst() const {
+    if (back_ == nullptr || back_->width < offscreen_->width || back_->height < offscreen_->height)
+        return false;
+    switch (state_) {
+    case flow::STATE_GAME:
+    case flow::STATE_INGAME_MENU:
+    case flow::STATE_RIDDLE_LIST:
+    case flow::STATE_GAME_OVER:
+    case flow::STATE_TUTORIAL_QUIT:
+        // the overview (DrawGameView); the close-up draws its own ground
+        return (state_ != flow::STATE_RIDDLE_LIST || map_->GetPlayerCount() > 0) &&
+               (map_->Iso() == nullptr || map_->Iso()->GetZoom() == 0);
+    case flow::STATE_CEREMONY:
+        return false;
+    default: // the set-up menu, the menus and lists
+        return true;
+    }
 }
 
 void MAINMAP::DrawInterfaceSprite(int group, int frame, int x, int y) {
@@ -114,7 +136,10 @@ void MAINMAP::Draw() {
     if (offscreen_ == nullptr || gfxsys == nullptr) return;
     OSGFX* previous = gfxsys->drawSurface;
     gfxsys->drawSurface = offscreen_;
-    offscreen_->Clear(0);
+    // Most states begin with the background picture over the whole frame: it is then copied as it
+    // is instead of clearing first and copying it with black transparent (the same pixels).
+    backFirst_ = BackgroundFirst();
+    if (!backFirst_) offscreen_->Clear(0);
     switch (state_) {
     case flow::STATE_GAME:
     case flow::STATE_INGAME_MENU:
@@ -133,6 +158,11 @@ void MAINMAP::Draw() {
         // menus and lists lie over the background picture
         if (back_ != nullptr) DrawSurfaceAt(back_, 0, 0);
         break;
+    }
+    if (backFirst_) {
+        // not drawn after all: the frame still holds the one before
+        LogError("MAINMAP::Draw: the background picture was not drawn first in state %d", state_);
+        backFirst_ = false;
     }
     host_->DrawTutorialPicture(offscreen_);
     map_->SetTimePaused(TutorialRuns() || !timeLimit_ || map_->turn.timeLimit == 0);

@@ -235,6 +235,8 @@ bool MAINMAP::DamagedPicturesNotice() {
         damagedNoticeDone_ = true;
         return false;
     }
+    // asked once the sprite files have been read (the menu does not wait for them)
+    if (map_->Sprites() != nullptr && map_->Sprites()->StillLoading()) return false;
     const std::vector<std::string> none;
     const std::vector<std::string>& damaged =
         map_->Sprites() != nullptr ? map_->Sprites()->DamagedFiles() : none;

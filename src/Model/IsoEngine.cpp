@@ -15,39 +15,14 @@ int16_t I16(int32_t v) {
 }
 
 // The object's footprint on the screen (field anchor + offset + walk displacement + vertex).
-void AbsolutePolygon(const ISOOBJECT& o, iso::Point out[4]) {
+iso::DrawItem Footprint(const ISOOBJECT& o) {
+    iso::DrawItem item;
+    item.layer = o.layer;
     const int bx = o.field->screenX + o.offsetX + o.moveX;
     const int by = o.field->screenY + o.offsetY + o.moveY;
     for (int k = 0; k < 4; ++k)
-        out[k] = {I16(bx + o.polygon[k].x), I16(by + o.polygon[k].y)};
-}
-
-// An object of the draw list with its footprint on the screen, made once per rebuild.
-struct Placed {
-    ISOOBJECT* object;
-    int8_t layer;
-    iso::Point poly[4];
-    iso::Point behind[4]; // the band beyond the left-right diagonal, fifty diamonds deep
-};
-
-Placed Place(ISOOBJECT* o) {
-    Placed p{o, o->layer, {}, {}};
-    AbsolutePolygon(*o, p.poly);
-    const iso::Point* b = p.poly;
-    p.behind[0] = b[1];
-    p.behind[1] = b[3];
-    p.behind[2] = {I16(b[3].x + 50 * (b[3].x - b[2].x)), I16(b[3].y + 50 * (b[3].y - b[2].y))};
-    p.behind[3] = {I16(b[1].x + 50 * (b[1].x - b[2].x)), I16(b[1].y + 50 * (b[1].y - b[2].y))};
-    return p;
-}
-
-// -1 when a is drawn before b (behind it), +1 otherwise, 0 for the same footprint.
-int Compare(const Placed& a, const Placed& b) {
-    if (a.layer < b.layer) return -1;
-    if (a.layer > b.layer) return 1;
-    if (std::equal(a.poly, a.poly + 4, b.poly)) return 0;
-    if (iso::PointInPolygon(b.behind, 4, a.poly[1]) || iso::PointInPolygon(b.behind, 4, a.poly[3])) return -1;
-    return 1;
+        item.poly[k] = {I16(bx + o.polygon[k].x), I16(by + o.polygon[k].y)};
+    return item;
 }
 
 } // namespace
@@ -460,8 +435,9 @@ void ISOENGINE::ComputePositions() {
     }
 }
 
-void ISOENGINE::RebuildDrawList() {
-    std::vector<Placed> list;
+void ISOENGINE::CollectDrawItems(std::vector<ISOOBJECT*>& objects, std::vector<iso::DrawItem>& items) const {
+    objects.clear();
+    items.clear();
     const int w = geo_.width, h = geo_.height;
     for (int d = 0; d < 2 * h; ++d) {
         for (int j = 0; j < w; ++j) {
@@ -469,18 +445,26 @@ void ISOENGINE::RebuildDrawList() {
             if (r < 0 || r >= h) continue;
             const ISOFIELD& f = *fields_[static_cast<size_t>(j + r * w)];
             if (f.id == -1) continue;
-            for (const auto& o : f.objects)
-                list.push_back(Place(o.get()));
+            for (const auto& o : f.objects) {
+                objects.push_back(o.get());
+                items.push_back(Footprint(*o));
+            }
         }
     }
-    // The comparison is not a strict order, so the result depends on this exact exchange sort.
-    const size_t n = list.size();
-    for (size_t i = 0; i + 1 < n; ++i)
-        for (size_t k = i + 1; k < n; ++k)
-            if (Compare(list[k], list[i]) == -1) std::swap(list[k], list[i]);
-    drawList_.clear();
-    for (const Placed& p : list)
-        drawList_.push_back(p.object);
+}
+
+void ISOENGINE::RebuildDrawList() {
+    CollectDrawItems(collected_, items_);
+    // The order depends on the footprints alone: while a shift slides whole fields (their slide is
+    // not part of the footprint) and nothing walks, the order of the last rebuild still holds.
+    if (collected_ != lastObjects_ || items_ != lastItems_) {
+        iso::DrawOrder(items_, order_);
+        lastObjects_.swap(collected_);
+        lastItems_.swap(items_);
+        drawList_.clear();
+        for (int i : order_)
+            drawList_.push_back(lastObjects_[static_cast<size_t>(i)]);
+    }
 }
 
 // ---- picking -----------------------------------------------------------------------------------

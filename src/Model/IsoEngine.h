@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Model/IsoProjection.h"
+#include "Model/IsoDrawOrder.h"
 
 namespace corv {
 
@@ -103,6 +104,10 @@ public:
     virtual void Process();
     virtual void Draw() {}
     const std::vector<ISOOBJECT*>& DrawList() const { return drawList_; }
+    // The objects of the non-empty fields in collection order (board diagonal by diagonal from the
+    // back, each from the left, every field's objects in list order) with their footprints: what
+    // the draw list is ordered from.
+    void CollectDrawItems(std::vector<ISOOBJECT*>& objects, std::vector<iso::DrawItem>& items) const;
 
     // ---- picking ----
     ISOFIELD* PickField(int x, int y);
@@ -158,6 +163,10 @@ private:
     int32_t enterFieldIndex_ = -1, leaveFieldIndex_ = -1;
     ISOFIELD spare_;
     std::vector<ISOOBJECT*> drawList_;
+    // the input of the last order and scratch space for the next
+    std::vector<ISOOBJECT*> lastObjects_, collected_;
+    std::vector<iso::DrawItem> lastItems_, items_;
+    std::vector<int> order_;
     iso::Point defaultPolygon_[4];
     bool positionsDirty_ = false, drawListDirty_ = true;
 };

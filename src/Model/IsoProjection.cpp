@@ -88,7 +88,10 @@ bool PointInPolygon(const Point* poly, int count, Point p) {
         case 2: {
             // The edge passes across the point's quadrants: which side of it is the point on?
             const int32_t dy = cur.y - prev.y;
-            const int32_t xi = dy == 0 ? prev.x : prev.x + (p.y - prev.y) * (cur.x - prev.x) / dy;
+            // (in 64 bits: 16-bit coordinates can be 65535 apart both ways)
+            const int32_t xi = dy == 0 ? prev.x
+                                       : prev.x + static_cast<int32_t>(static_cast<int64_t>(p.y - prev.y) *
+                                                                       (cur.x - prev.x) / dy);
             if (xi == p.x) return false;
             if ((p.x > xi) == (cur.y > prev.y))
                 winding -= 2;

@@ -142,10 +142,12 @@ int32_t SPRITELIB::RandomRange(int32_t a, int32_t b) {
 }
 
 void SPRITELIB::AddDefinition(std::unique_ptr<SPRITEDEF> def) {
+    FinishPending();
     if (def) definitions_.push_back(std::move(def));
 }
 
 const SPRITEDEF* SPRITELIB::FindDefinition(int id) const {
+    FinishPending();
     for (const auto& d : definitions_)
         if (d->id == id) return d.get();
     return nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,14 +67,28 @@ public:
     SPRITELIB(const SPRITELIB&) = delete;
     SPRITELIB& operator=(const SPRITELIB&) = delete;
 
-    bool IsValid() const { return valid_; }
+    bool IsValid() const {
+        FinishPending();
+        return valid_;
+    }
     // The sprite files that could not be read (their names, in loading order).
-    const std::vector<std::string>& DamagedFiles() const { return damaged_; }
+    const std::vector<std::string>& DamagedFiles() const {
+        FinishPending();
+        return damaged_;
+    }
+    // Whether sprite files are still being read elsewhere (asking DamagedFiles would wait).
+    virtual bool StillLoading() const { return false; }
     // Appends a definition; lookups by id take the first one added.
     void AddDefinition(std::unique_ptr<SPRITEDEF> def);
     const SPRITEDEF* FindDefinition(int id) const;
-    size_t DefinitionCount() const { return definitions_.size(); }
-    const SPRITEDEF& Definition(size_t i) const { return *definitions_[i]; }
+    size_t DefinitionCount() const {
+        FinishPending();
+        return definitions_.size();
+    }
+    const SPRITEDEF& Definition(size_t i) const {
+        FinishPending();
+        return *definitions_[i];
+    }
 
     // A new instance of the first definition with that id; null (logged) when there is none or
     // its type is neither 0 nor 1. def receives the definition when given.
@@ -102,10 +117,20 @@ public:
 protected:
     // The animation player of a new instance; the drawing library's plays its frames.
     virtual std::unique_ptr<SpriteAnimation> MakeAnimation(const SPRITEDEF& def);
+    // Definitions still being read elsewhere (the drawing library's loader): finish runs once,
+    // before the first call that reads or adds definitions or makes an instance.
+    void SetPending(std::function<void()> finish) { pending_ = std::move(finish); }
+    void FinishPending() const {
+        if (!pending_) return;
+        const std::function<void()> finish = std::move(pending_);
+        pending_ = nullptr;
+        finish();
+    }
     bool valid_ = true;
     std::vector<std::string> damaged_;
 
 private:
+    mutable std::function<void()> pending_;
     std::vector<std::unique_ptr<SPRITEDEF>> definitions_;
     std::vector<std::unique_ptr<SPRITEBASE>> instances_;
     ISOENGINE* engine_ = nullptr;

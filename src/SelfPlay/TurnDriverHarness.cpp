@@ -62,6 +62,7 @@ bool PlaySelfGame(const SELFPLAY_GAME& game, SELFPLAY_RESULT& result) {
             continue;
         }
         HarnessFrame(*map, *gd, game.frameMs);
+        if (game.onFrame) game.onFrame(*map);
         if (!map->IsAnimationRunning() && !map->Iso()->IsShifting()) {
             ++result.settledFrames;
             if (map->PresentationMismatches() != 0) ++result.idMismatchFrames;

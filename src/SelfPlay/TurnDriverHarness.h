@@ -26,6 +26,8 @@ struct SELFPLAY_GAME {
     // Called after the harness's own check on every settled frame; notes what it finds wrong in
     // the result's presentationFaults.
     std::function<void(GAMEMAP&, SELFPLAY_RESULT&)> onSettled;
+    // Called after every frame the clock moved (settled or not).
+    std::function<void(GAMEMAP&)> onFrame;
 };
 
 struct SELFPLAY_RESULT {

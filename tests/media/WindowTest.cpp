@@ -288,6 +288,122 @@ TEST_F(HeadlessWindow, FlipFromAnotherThreadIsPresentedAndDumpedExactly) {
     EXPECT_EQ(plat::DisplayRelease(d), 0);
 }
 
+// What is drawn on the window is the frame, pixel for pixel (read back from the renderer in the
+// frame's own format, through both ways into the texture), after a whole frame, after a frame with
+// a band of rows and a single pixel changed, and a frame the same as the one on screen is counted
+// as presented without being drawn again.
+struct PresentCase {
+    int bits;
+    bool rgb555;
+    int texture; // MediaSettings::presentTexture
+};
+void PrintTo(const PresentCase& c, std::ostream* os) {
+    *os << c.bits << (c.rgb555 ? " bits 5-5-5" : " bits") << ", texture " << c.texture;
+}
+
+class PresentedPixels : public HeadlessWindow, public ::testing::WithParamInterface<PresentCase> {
+protected:
+    void SetUp() override {
+        plat::MediaSettings s = plat::GetMediaSettings();
+        s.pixelFormat = GetParam().rgb555 ? 555 : 565;
+        s.presentTexture = GetParam().texture;
+        plat::SetMediaSettings(s);
+        HeadlessWindow::SetUp();
+    }
+    void TearDown() override {
+        HeadlessWindow::TearDown();
+        plat::MediaSettings s = plat::GetMediaSettings();
+        s.pixelFormat = 565;
+        s.presentTexture = 0;
+        plat::SetMediaSettings(s);
+    }
+};
+
+TEST_P(PresentedPixels, TheWindowShowsTheFrameExactly) {
+    const PresentCase c = GetParam();
+    plat::Display* d = nullptr;
+    ASSERT_EQ(plat::DisplayOpen(win, &d), plat::RESULT_OK);
+    ASSERT_EQ(plat::DisplaySetMode(d, 800, 600, c.bits), plat::RESULT_OK);
+    plat::Surface* front = nullptr;
+    plat::Surface* back = nullptr;
+    ASSERT_EQ(plat::DisplayCreatePrimary(d, true, 0, &front), plat::RESULT_OK);
+    ASSERT_EQ(plat::SurfaceGetAttached(front, &back), plat::RESULT_OK);
+    const plat::PixelFormat f = plat::DisplayFormat(d);
+    const int bpp = f.bytesPerPixel;
+    const uint32_t mask = f.rMask | f.gMask | f.bMask;
+    std::vector<uint8_t> frame(800u * 600u * static_cast<size_t>(bpp));
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < frame.size(); i += static_cast<size_t>(bpp)) {
+        seed = seed * 1664525u + 1013904223u;
+        const uint32_t v = (seed >> 5) & mask;
+        std::memcpy(&frame[i], &v, static_cast<size_t>(bpp));
+    }
+    auto flip = [&] {
+        void* p = nullptr;
+        int pitch = 0;
+        ASSERT_EQ(plat::SurfaceLock(back, &p, &pitch), plat::RESULT_OK);
+        for (int y = 0; y < 600; ++y)
+            std::memcpy(static_cast<uint8_t*>(p) + static_cast<size_t>(y) * pitch, &frame[y * 800u * bpp],
+                        800u * bpp);
+        ASSERT_EQ(plat::SurfaceUnlock(back), plat::RESULT_OK);
+        ASSERT_EQ(plat::Flip(front, true), plat::RESULT_OK);
+    };
+    auto drawnIsFrame = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const uint64_t drawn = plat::FramesDrawn(d);
+        plat::TestCaptureNextDraw();
+        flip();
+        Pump(2000, [&] { return plat::FramesDrawn(d) > drawn; });
+        ASSERT_EQ(plat::FramesDrawn(d), drawn + 1);
+        std::vector<uint8_t> shown;
+        int w = 0, h = 0;
+        ASSERT_TRUE(plat::TestCapturedDraw(&shown, &w, &h));
+        ASSERT_EQ(w, 800);
+        ASSERT_EQ(h, 600);
+        ASSERT_EQ(shown.size(), frame.size());
+        size_t wrong = 0, first = frame.size();
+        for (size_t i = 0; i < frame.size(); i += static_cast<size_t>(bpp)) {
+            uint32_t a = 0, b = 0;
+            std::memcpy(&a, &frame[i], static_cast<size_t>(bpp));
+            std::memcpy(&b, &shown[i], static_cast<size_t>(bpp));
+            if ((a & mask) != (b & mask)) {
+                ++wrong;
+                first = std::min(first, i / static_cast<size_t>(bpp));
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << "first at x " << first % 800 << " y " << first / 800;
+    };
+    drawnIsFrame("the first frame");
+    // a band of rows and the last row change
+    for (int y = 200; y < 260; ++y)
+        for (int x = 0; x < 800; ++x)
+            frame[(static_cast<size_t>(y) * 800 + x) * bpp] ^= 0x5A;
+    frame[(599u * 800 + 3) * bpp] ^= 0x01;
+    drawnIsFrame("a band changed");
+    // the same frame again: on screen at once, nothing drawn
+    const uint64_t drawn = plat::FramesDrawn(d), presented = plat::FramesPresented(d);
+    flip();
+    EXPECT_EQ(plat::FramesPresented(d), presented + 1);
+    EXPECT_EQ(plat::ShownFrameNumber(d), plat::FramesHandedOver(d));
+    Pump(100);
+    EXPECT_EQ(plat::FramesDrawn(d), drawn);
+    // one pixel at the bottom right
+    frame[(599u * 800 + 799) * bpp] ^= 0x02;
+    drawnIsFrame("one pixel changed");
+    EXPECT_EQ(plat::SurfaceRelease(front), 0u);
+    EXPECT_EQ(plat::DisplayRelease(d), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PresentedPixels,
+                         ::testing::Values(PresentCase{16, false, 1}, PresentCase{16, false, 2},
+                                           PresentCase{16, true, 1}, PresentCase{16, true, 2},
+                                           PresentCase{24, false, 1}, PresentCase{24, false, 2},
+                                           PresentCase{32, false, 0}),
+                         [](const ::testing::TestParamInfo<PresentCase>& i) {
+                             return std::to_string(i.param.bits) + (i.param.rgb555 ? "_555" : "") +
+                                    (i.param.texture == 1 ? "_own_format" : "_widened");
+                         });
+
 TEST(MessageBox, AnswersWithoutADisplay) {
     plat::MediaSettings s = plat::GetMediaSettings();
     plat::MediaSettings old = s;

@@ -54,6 +54,8 @@ uint32_t ThreadId(Thread* t);
 // once when it already has, else on the thread after fn returns (for what fn may still use).
 void ThreadRelease(Thread* t, ThreadFn cleanup = nullptr, void* cleanupArg = nullptr);
 uint32_t CurrentThreadId();
+// Names the calling thread for the system's tools (at most 15 characters are kept).
+void SetCurrentThreadName(const char* name);
 
 // Recursive, owner-bound mutex with time-outs. Only the holding thread can release it; a mutex
 // still held when its holder's thread ends is abandoned and goes to the next locker.

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <pthread.h>
+#include <cstdio>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
@@ -19,6 +20,13 @@ uint32_t CurrentThreadId() {
     // thread's life and cheap enough; cached per thread.
     static thread_local uint32_t id = static_cast<uint32_t>(syscall(SYS_gettid));
     return id;
+}
+
+void SetCurrentThreadName(const char* name) {
+    if (name == nullptr) return;
+    char cut[16]; // the kernel keeps 15 characters
+    std::snprintf(cut, sizeof cut, "%s", name);
+    pthread_setname_np(pthread_self(), cut);
 }
 
 // ---- threads ------------------------------------------------------------------------------

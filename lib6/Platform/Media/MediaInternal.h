@@ -10,28 +10,40 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 union SDL_Event;
 
 namespace plat::media {
 
-// One finished frame travels from Flip/Present (drawing thread) to the window thread.
+// Finished frames travel from Flip/Present (drawing thread) to the window thread. The drawing thread
+// keeps the newest frame here, copying in only the rows that changed and marking them; the window
+// thread copies the marked rows into the frame it shows and uploads only those.
 struct Mailbox {
     std::mutex m;
     // written by the drawing thread under m
-    std::vector<uint8_t> pixels; // rows of w × bytesPerPixel bytes, no padding
+    std::vector<uint8_t> pixels; // the newest frame, rows of w × bytesPerPixel bytes, no padding
     int w = 0, h = 0;
     PixelFormat format;
     uint64_t handed = 0; // frames handed over
-    // written by the window thread under m: the frame on screen (swapped with pixels)
+    // rows that changed since the window thread last took the frame (set by the drawing thread,
+    // cleared by the window thread)
+    std::vector<uint8_t> dirty;
+    // written by the window thread under m: the frame on screen
     std::vector<uint8_t> shown;
     int shownW = 0, shownH = 0;
     PixelFormat shownFormat;
     uint64_t shownFrame = 0; // the `handed` number of the frame on screen
     std::atomic<uint64_t> presented{0};
+    // frames the window thread drew: uploaded and put on the screen (a frame the same as the one
+    // on screen is presented without being drawn again)
+    std::atomic<uint64_t> drawn{0};
     std::atomic<bool> wakePending{false};
 };
+
+// Any thread: where CORV_DUMP_FRAMES asks the n-th presented frame to be written (empty: nowhere).
+std::string DumpPathFor(uint64_t n);
 
 // Codes of the layer's internal event (SDL user event of type InternalEventType()).
 enum InternalCode : int32_t {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -576,6 +577,52 @@ int MusicStop() {
         AudioClose();
     }
     return 1;
+}
+
+namespace {
+// The prefetch workers still running. The program's end waits for them (the object is made on
+// the first prefetch, after the cache, so it goes before it): they write the cache.
+struct Prefetches {
+    std::mutex m;
+    std::condition_variable cv;
+    int running = 0;
+    ~Prefetches() {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [this] { return running == 0; });
+    }
+};
+Prefetches& RunningPrefetches() {
+    static Prefetches p;
+    return p;
+}
+} // namespace
+
+bool MusicPrefetch(int track) {
+    Prefetches& p = RunningPrefetches();
+    {
+        std::lock_guard<std::mutex> lock(p.m);
+        ++p.running;
+    }
+    Thread* t = ThreadStart(
+        [](void* arg) {
+            SetCurrentThreadName("corv-music");
+            {
+                std::lock_guard<std::mutex> lock(g_music);
+                LoadTrack(static_cast<int>(reinterpret_cast<intptr_t>(arg)));
+            }
+            Prefetches& p = RunningPrefetches();
+            std::lock_guard<std::mutex> lock(p.m);
+            --p.running;
+            p.cv.notify_all();
+        },
+        reinterpret_cast<void*>(static_cast<intptr_t>(track)), 0, false, "mci.prefetch");
+    if (t == nullptr) {
+        std::lock_guard<std::mutex> lock(p.m);
+        --p.running;
+        return false;
+    }
+    ThreadRelease(t);
+    return true;
 }
 
 uint32_t MusicTrackLength(int track) {

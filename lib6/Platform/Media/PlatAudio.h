@@ -108,6 +108,10 @@ int MusicClose(); // 1; playback goes on
 int MusicStop();  // 1; stopping when nothing plays is harmless
 // The track's length (see above), 0 when the file is missing or unreadable.
 uint32_t MusicTrackLength(int track);
+// Any thread: reads and converts the track on a worker thread now, so that the first length or
+// play call of that track finds it ready (or waits only for the rest). False when no worker could
+// be started.
+bool MusicPrefetch(int track);
 // Plays the track from its start to the position `to` (track, minutes, seconds, frames); a track
 // playing already starts again. 1 when accepted, 0 when the track is missing or there is no device.
 int MusicPlay(int track, uint32_t to);

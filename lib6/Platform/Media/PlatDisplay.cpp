@@ -281,7 +281,15 @@ void KeyedRow24(uint8_t* dst, const uint8_t* src, int n, uint32_t mask, uint32_t
     }
 }
 
-// Hands the surface's pixels to the window thread and wakes it once.
+bool SameFormat(const PixelFormat& a, const PixelFormat& b) {
+    return a.bits == b.bits && a.bytesPerPixel == b.bytesPerPixel && a.rMask == b.rMask &&
+           a.gMask == b.gMask && a.bMask == b.bMask;
+}
+
+// Hands the surface's pixels to the window thread: the rows that differ from the frame handed over
+// before are copied into the mailbox and marked. A frame the same as the one on screen is shown as
+// it is: counted as presented, without waking the window thread. Otherwise the window thread is
+// woken once.
 void HandOver(Display* d, Surface* s) {
     std::shared_ptr<media::Mailbox> box;
     Window* window = nullptr;
@@ -291,19 +299,47 @@ void HandOver(Display* d, Surface* s) {
         window = d->window;
     }
     if (!box) return;
+    bool wake = true;
+    std::string dumpPath;
+    std::vector<uint8_t> dump;
     {
         std::lock_guard<std::mutex> lock(box->m);
-        size_t row = static_cast<size_t>(s->width) * static_cast<size_t>(s->format.bytesPerPixel);
-        box->pixels.resize(row * static_cast<size_t>(s->height));
-        for (int y = 0; y < s->height; ++y)
-            std::memcpy(box->pixels.data() + row * static_cast<size_t>(y),
-                        s->pixels + static_cast<size_t>(y) * s->pitch, row);
-        box->w = s->width;
-        box->h = s->height;
-        box->format = s->format;
+        const size_t row = static_cast<size_t>(s->width) * static_cast<size_t>(s->format.bytesPerPixel);
+        bool changed = false;
+        if (box->w != s->width || box->h != s->height || !SameFormat(box->format, s->format) ||
+            box->pixels.size() != row * static_cast<size_t>(s->height)) {
+            box->pixels.resize(row * static_cast<size_t>(s->height));
+            for (int y = 0; y < s->height; ++y)
+                std::memcpy(box->pixels.data() + row * static_cast<size_t>(y),
+                            s->pixels + static_cast<size_t>(y) * s->pitch, row);
+            box->dirty.assign(static_cast<size_t>(s->height), 1);
+            box->w = s->width;
+            box->h = s->height;
+            box->format = s->format;
+            changed = true;
+        } else {
+            for (int y = 0; y < s->height; ++y) {
+                uint8_t* dst = box->pixels.data() + row * static_cast<size_t>(y);
+                const uint8_t* src = s->pixels + static_cast<size_t>(y) * s->pitch;
+                if (std::memcmp(dst, src, row) == 0) continue;
+                std::memcpy(dst, src, row);
+                box->dirty[static_cast<size_t>(y)] = 1;
+                changed = true;
+            }
+        }
         box->handed++;
+        if (!changed && box->shownFrame + 1 == box->handed && box->shownW > 0) {
+            // the picture on screen already: nothing to draw
+            box->shownFrame = box->handed;
+            dumpPath = media::DumpPathFor(box->presented.fetch_add(1) + 1);
+            if (!dumpPath.empty()) dump = box->shown;
+            wake = false;
+        }
     }
-    if (window != nullptr && !box->wakePending.exchange(true)) {
+    if (!dumpPath.empty())
+        WriteBitmap24(dumpPath.c_str(), dump.data(), s->width * s->format.bytesPerPixel, s->width, s->height,
+                      s->format);
+    if (wake && window != nullptr && !box->wakePending.exchange(true)) {
         if (!media::PushInternal(media::INTERNAL_FRAME)) box->wakePending.store(false);
     }
 }
@@ -554,6 +590,11 @@ uint64_t ShownFrameNumber(Display* d) {
 uint64_t FramesPresented(Display* d) {
     if (d == nullptr || !d->box) return 0;
     return d->box->presented.load();
+}
+
+uint64_t FramesDrawn(Display* d) {
+    if (d == nullptr || !d->box) return 0;
+    return d->box->drawn.load();
 }
 
 Result SurfaceCreate(Display* d, int w, int h, uint32_t caps, Surface** out) {

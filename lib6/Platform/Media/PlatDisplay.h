@@ -10,8 +10,10 @@
 //
 // Threads: a display is opened on the window thread (its presenter is that window). Surfaces may
 // be made and used on any one thread at a time (the game draws on its main thread); Flip and
-// Present run on the drawing thread, copy the finished frame into a mailbox and wake the window
-// thread, which shows it inside PeekMessage. They never wait for the window thread.
+// Present run on the drawing thread, copy the rows of the finished frame that changed into a
+// mailbox and wake the window thread, which uploads those rows and shows the frame inside
+// PeekMessage. They never wait for the window thread, and a frame that is the same as the one on
+// screen wakes nobody.
 //
 // Results are the codes of MediaResult.h (RESULT_OK or a DDERR_* value). Each operation that
 // the modules above test for failure has a fail point (plat::SetFailPoint / CORV_FAILPOINTS):
@@ -113,9 +115,12 @@ Result Flip(Surface* front, bool wait);
 // Hands the display's primary surface over as it is (no swap): for a primary without chain,
 // which is shown as drawn. pace: wait for the frame interval as Flip does.
 Result Present(Display* d, bool pace);
-// Frames handed over so far (Flip and Present) and frames the window thread has put on screen.
+// Frames handed over so far (Flip and Present) and frames put on screen. A frame the same as the
+// one on screen counts as put on screen at once, on the drawing thread: the window thread is not
+// woken, nothing is uploaded or drawn again (FramesDrawn counts the frames it did draw).
 uint64_t FramesHandedOver(Display* d);
 uint64_t FramesPresented(Display* d);
+uint64_t FramesDrawn(Display* d);
 // The number (counted as FramesHandedOver counts) of the frame on screen; 0 before the first.
 // Frames handed over faster than the window thread shows them are skipped, so this can pass
 // numbers that FramesPresented never counted.

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,8 @@ MediaSettings SettingsFromEnvironment() {
         int f = std::atoi(v);
         if (f == 565 || f == 555 || f == 24 || f == 32) s.pixelFormat = f;
     }
+    if (EnvIs("CORV_PRESENT_TEXTURE", "frame")) s.presentTexture = 1;
+    if (EnvIs("CORV_PRESENT_TEXTURE", "wide")) s.presentTexture = 2;
     if (const char* v = std::getenv("CORV_FRAME_MS")) {
         int ms = std::atoi(v);
         if (ms >= 0 && ms <= 1000) s.frameMs = ms;
@@ -151,8 +154,13 @@ struct Window {
     int texW = 0, texH = 0;
     uint32_t texFormat = 0;
     bool textureFresh = false; // needs the shown frame uploaded
-    std::vector<uint32_t> lut; // 16-bit pixel → 0x00RRGGBB for the frame format below
+    bool wideTexture = false;  // the frame is widened to 32 bits here (see FrameTextureFormat)
+    std::vector<uint32_t> lut; // 16-bit pixel → 0x00RRGGBB, for widening
     uint32_t lutGreenMask = 0;
+    std::vector<std::pair<int, int>> runs; // rows to upload (scratch)
+    bool capture = false;                  // test hook: read the next drawn frame back
+    std::vector<uint8_t> captured;
+    int capturedW = 0, capturedH = 0;
     WndProc proc = nullptr;
     void* user = nullptr;
     bool fullscreen = false;
@@ -175,6 +183,35 @@ std::atomic<bool> g_quitPending{false};
 std::atomic<int> g_quitCode{0};
 std::atomic<int> g_retriesGiven{0};
 
+// Waiting for events. SDL waits for the system's events where the video driver can be woken
+// (X11, Wayland); without that (the dummy and offscreen drivers) it looks every millisecond. There
+// the window thread waits here instead, and every event this layer pushes wakes it.
+bool g_ownWait = false;
+std::mutex g_wakeMutex;
+std::condition_variable g_wakeCv;
+uint64_t g_pushes = 0; // events pushed so far (under g_wakeMutex)
+
+int PushAndWake(SDL_Event* e) {
+    const int r = SDL_PushEvent(e);
+    {
+        std::lock_guard<std::mutex> lock(g_wakeMutex);
+        ++g_pushes;
+    }
+    g_wakeCv.notify_all();
+    return r;
+}
+
+// Waits until an event was pushed since `seen` or ms passed.
+void WaitForPush(uint64_t seen, uint32_t ms) {
+    std::unique_lock<std::mutex> lock(g_wakeMutex);
+    g_wakeCv.wait_for(lock, std::chrono::milliseconds(ms), [seen] { return g_pushes != seen; });
+}
+
+uint64_t Pushes() {
+    std::lock_guard<std::mutex> lock(g_wakeMutex);
+    return g_pushes;
+}
+
 std::atomic<uint32_t> g_saverTimeout{600};
 std::atomic<bool> g_saverRunning{false};
 
@@ -182,32 +219,47 @@ struct DumpRequest {
     uint64_t frame;
     std::string path;
 };
-std::vector<DumpRequest> g_dumps;
-bool g_dumpsParsed = false;
 
-void ParseDumpRequests() {
-    if (g_dumpsParsed) return;
-    g_dumpsParsed = true;
-    const char* v = std::getenv("CORV_DUMP_FRAMES");
-    if (v == nullptr) return;
-    std::string all(v);
-    size_t pos = 0;
-    while (pos < all.size()) {
-        size_t end = all.find(',', pos);
-        if (end == std::string::npos) end = all.size();
-        std::string item = all.substr(pos, end - pos);
-        size_t colon = item.find(':');
-        if (colon != std::string::npos && colon > 0) {
-            long n = std::strtol(item.c_str(), nullptr, 10);
-            if (n > 0) g_dumps.push_back({static_cast<uint64_t>(n), item.substr(colon + 1)});
+const std::vector<DumpRequest>& DumpRequests() {
+    static const std::vector<DumpRequest> requests = [] {
+        std::vector<DumpRequest> out;
+        const char* v = std::getenv("CORV_DUMP_FRAMES");
+        if (v == nullptr) return out;
+        std::string all(v);
+        size_t pos = 0;
+        while (pos < all.size()) {
+            size_t end = all.find(',', pos);
+            if (end == std::string::npos) end = all.size();
+            std::string item = all.substr(pos, end - pos);
+            size_t colon = item.find(':');
+            if (colon != std::string::npos && colon > 0) {
+                long n = std::strtol(item.c_str(), nullptr, 10);
+                if (n > 0) out.push_back({static_cast<uint64_t>(n), item.substr(colon + 1)});
+            }
+            pos = end + 1;
         }
-        pos = end + 1;
-    }
+        return out;
+    }();
+    return requests;
 }
 
-// Frames are shown from a 32-bit texture: the layer widens the pixels itself (cheaply, by table),
-// so that scaling works on the format every renderer handles fastest, the software one included.
-constexpr uint32_t kTextureFormat = SDL_PIXELFORMAT_RGB888;
+// How frames are put into the window's texture. The frame's own pixel format is handed to the
+// renderer, which converts and scales it, and only the rows that changed are uploaded. The software
+// renderer scales a 16 or 24-bit texture several times slower than a 32-bit one (it converts the
+// whole texture on every present), so with it, and when asked for (MediaSettings::presentTexture),
+// the changed rows are widened to 32 bits here instead (cheaply, by table).
+constexpr uint32_t kWideFormat = SDL_PIXELFORMAT_RGB888;
+
+uint32_t FrameTextureFormat(const PixelFormat& f) {
+    switch (f.bytesPerPixel) {
+    case 2:
+        return f.gMask == 0x03E0 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
+    case 3:
+        return SDL_PIXELFORMAT_BGR24; // 0xRRGGBB stored low byte first
+    default:
+        return SDL_PIXELFORMAT_RGB888;
+    }
+}
 
 // Widens a channel of `bits` bits to 8 by repeating its top bits (full intensity stays full).
 uint32_t Widen(uint32_t v, int bits) {
@@ -228,15 +280,14 @@ void BuildLut(Window* w, const PixelFormat& f) {
     w->lutGreenMask = f.gMask;
 }
 
-// Writes the shown frame into the locked texture rows.
-void ConvertFrame(Window* w, const media::Mailbox& box, uint8_t* dst, int dstPitch) {
+// Writes rows y0 … y1 - 1 of the shown frame into locked 32-bit texture rows.
+void WidenRows(Window* w, const media::Mailbox& box, int y0, int y1, uint8_t* dst, int dstPitch) {
     const int width = box.shownW;
-    const uint8_t* src = box.shown.data();
     const int bpp = box.shownFormat.bytesPerPixel;
     if (bpp == 2) BuildLut(w, box.shownFormat);
-    for (int y = 0; y < box.shownH; ++y) {
-        auto* out = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * dstPitch);
-        const uint8_t* in = src + static_cast<size_t>(y) * width * bpp;
+    for (int y = y0; y < y1; ++y, dst += dstPitch) {
+        auto* out = reinterpret_cast<uint32_t*>(dst);
+        const uint8_t* in = box.shown.data() + static_cast<size_t>(y) * width * bpp;
         if (bpp == 2) {
             const uint32_t* lut = w->lut.data();
             for (int x = 0; x < width; ++x) {
@@ -252,6 +303,22 @@ void ConvertFrame(Window* w, const media::Mailbox& box, uint8_t* dst, int dstPit
             std::memcpy(out, in, static_cast<size_t>(width) * 4);
         }
     }
+}
+
+// Puts rows y0 … y1 - 1 of the shown frame into the texture.
+bool UploadRows(Window* w, const media::Mailbox& box, int y0, int y1) {
+    const SDL_Rect r{0, y0, box.shownW, y1 - y0};
+    if (w->texFormat != kWideFormat || box.shownFormat.bytesPerPixel == 4) {
+        const int pitch = box.shownW * box.shownFormat.bytesPerPixel;
+        return SDL_UpdateTexture(w->texture, &r, box.shown.data() + static_cast<size_t>(y0) * pitch, pitch) ==
+               0;
+    }
+    void* texPixels = nullptr;
+    int texPitch = 0;
+    if (SDL_LockTexture(w->texture, &r, &texPixels, &texPitch) != 0) return false;
+    WidenRows(w, box, y0, y1, static_cast<uint8_t*>(texPixels), texPitch);
+    SDL_UnlockTexture(w->texture);
+    return true;
 }
 
 void Enqueue(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
@@ -317,21 +384,46 @@ bool EnsureRenderer(Window* w) {
         LogPrintf(nullptr, LOG_WARNING, "PLATFORM: no renderer for the window: %s", SDL_GetError());
         return false;
     }
+    SDL_RendererInfo info{};
+    const bool software =
+        SDL_GetRendererInfo(w->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    const int asked = GetMediaSettings().presentTexture;
+    w->wideTexture = asked == 2 || (asked == 0 && software);
     return true;
 }
 
-// Shows the newest handed-over frame (or, with force, the one on screen again).
+// Shows the newest handed-over frame (or, with force, the one on screen again): the rows that
+// changed are copied from the mailbox and uploaded, and the renderer scales the texture onto the
+// window.
 void PresentPending(Window* w, bool force) {
     auto box = BoxOf(w);
     if (!box || w->renderer == nullptr) return;
-    bool fresh = false;
+    bool fresh = false, whole = false;
+    std::vector<std::pair<int, int>>& runs = w->runs; // rows to upload: [first, end)
+    runs.clear();
     {
         std::lock_guard<std::mutex> lock(box->m);
         if (box->handed != box->shownFrame && box->w > 0) {
-            std::swap(box->pixels, box->shown);
-            box->shownW = box->w;
-            box->shownH = box->h;
-            box->shownFormat = box->format;
+            const size_t row = static_cast<size_t>(box->w) * static_cast<size_t>(box->format.bytesPerPixel);
+            if (box->shownW != box->w || box->shownH != box->h || box->shown.size() != box->pixels.size() ||
+                box->shownFormat.bits != box->format.bits || box->shownFormat.gMask != box->format.gMask) {
+                box->shown = box->pixels;
+                box->shownW = box->w;
+                box->shownH = box->h;
+                box->shownFormat = box->format;
+                whole = true;
+            } else {
+                for (int y = 0; y < box->h; ++y) {
+                    if (!box->dirty[static_cast<size_t>(y)]) continue;
+                    std::memcpy(box->shown.data() + row * static_cast<size_t>(y),
+                                box->pixels.data() + row * static_cast<size_t>(y), row);
+                    if (!runs.empty() && runs.back().second == y)
+                        runs.back().second = y + 1;
+                    else
+                        runs.emplace_back(y, y + 1);
+                }
+            }
+            std::fill(box->dirty.begin(), box->dirty.end(), 0);
             box->shownFrame = box->handed;
             fresh = true;
         }
@@ -339,7 +431,7 @@ void PresentPending(Window* w, bool force) {
     if (!fresh && !force) return;
     if (box->shownW <= 0) return;
     // Only this thread changes `shown`, so it is read here without the lock.
-    const uint32_t fmt = kTextureFormat;
+    const uint32_t fmt = w->wideTexture ? kWideFormat : FrameTextureFormat(box->shownFormat);
     if (w->texture == nullptr || w->texW != box->shownW || w->texH != box->shownH || w->texFormat != fmt) {
         if (w->texture != nullptr) SDL_DestroyTexture(w->texture);
         w->texture =
@@ -354,15 +446,12 @@ void PresentPending(Window* w, bool force) {
         w->texFormat = fmt;
         w->textureFresh = true;
     }
-    if (fresh || w->textureFresh) {
-        void* texPixels = nullptr;
-        int texPitch = 0;
-        if (SDL_LockTexture(w->texture, nullptr, &texPixels, &texPitch) == 0) {
-            ConvertFrame(w, *box, static_cast<uint8_t*>(texPixels), texPitch);
-            SDL_UnlockTexture(w->texture);
-        }
+    if (w->textureFresh || whole) {
+        runs.assign(1, {0, box->shownH});
         w->textureFresh = false;
     }
+    for (const auto& [y0, y1] : runs)
+        if (!UploadRows(w, *box, y0, y1)) w->textureFresh = true; // whole again next time
     int outW = 0, outH = 0;
     if (SDL_GetRendererOutputSize(w->renderer, &outW, &outH) != 0) SDL_GetWindowSize(w->sdl, &outW, &outH);
     ViewRect v = LetterboxRect(outW, outH, box->shownW, box->shownH);
@@ -370,15 +459,24 @@ void PresentPending(Window* w, bool force) {
     SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
     SDL_RenderClear(w->renderer);
     SDL_RenderCopy(w->renderer, w->texture, nullptr, &dst);
-    SDL_RenderPresent(w->renderer);
-    if (fresh) {
-        uint64_t n = box->presented.fetch_add(1) + 1;
-        ParseDumpRequests();
-        for (const DumpRequest& d : g_dumps) {
-            if (d.frame == n)
-                WriteBitmap24(d.path.c_str(), box->shown.data(), box->shownW * box->shownFormat.bytesPerPixel,
-                              box->shownW, box->shownH, box->shownFormat);
+    if (w->capture) {
+        // test hook: what the renderer made of the frame, read back in the frame's own format
+        const int bpp = box->shownFormat.bytesPerPixel;
+        w->captured.resize(static_cast<size_t>(v.w) * v.h * bpp);
+        if (SDL_RenderReadPixels(w->renderer, &dst, FrameTextureFormat(box->shownFormat), w->captured.data(),
+                                 v.w * bpp) == 0) {
+            w->capturedW = v.w;
+            w->capturedH = v.h;
         }
+        w->capture = false;
+    }
+    SDL_RenderPresent(w->renderer);
+    box->drawn.fetch_add(1);
+    if (fresh) {
+        const std::string path = media::DumpPathFor(box->presented.fetch_add(1) + 1);
+        if (!path.empty())
+            WriteBitmap24(path.c_str(), box->shown.data(), box->shownW * box->shownFormat.bytesPerPixel,
+                          box->shownW, box->shownH, box->shownFormat);
     }
 }
 
@@ -640,7 +738,7 @@ bool PushUser(uint32_t type, int32_t code, intptr_t a, intptr_t b) {
     e.user.code = code;
     e.user.data1 = reinterpret_cast<void*>(a);
     e.user.data2 = reinterpret_cast<void*>(b);
-    return SDL_PushEvent(&e) == 1;
+    return PushAndWake(&e) == 1;
 }
 
 uint32_t MainWindowId() {
@@ -651,6 +749,12 @@ uint32_t MainWindowId() {
 } // namespace
 
 namespace media {
+
+std::string DumpPathFor(uint64_t n) {
+    for (const DumpRequest& d : DumpRequests())
+        if (d.frame == n) return d.path;
+    return {};
+}
 
 uint32_t PostedEventType() {
     return g_postedType.load();
@@ -684,6 +788,10 @@ bool VideoInit() {
     if (FailPoint("video.init")) return false;
     SDL_SetHint("SDL_QUIT_ON_LAST_WINDOW_CLOSE", "0"); // closing the window is MSG_CLOSE only
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The software renderer draws into the window's own pixels; SDL would otherwise hand those to
+    // the system through an OpenGL texture where it finds OpenGL at all, even a software one
+    // (the Mesa rasterizer under Xvfb: its threads cost three times what the rest does).
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         LogPrintf(nullptr, LOG_WARNING, "PLATFORM: video init failed: %s", SDL_GetError());
         return false;
@@ -695,6 +803,9 @@ bool VideoInit() {
     }
     g_postedType.store(first);
     g_internalType.store(first + 1);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    g_ownWait =
+        driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
     g_quitPending.store(false);
     g_pending.clear();
     g_video.store(true);
@@ -823,6 +934,7 @@ bool PeekMessage(Msg* out, uint32_t waitMs) {
     if (!g_video.load()) return deliverQuit();
     auto start = std::chrono::steady_clock::now();
     SDL_Event e;
+    uint64_t pushesBefore = g_ownWait ? Pushes() : 0;
     for (;;) {
         int got = SDL_PollEvent(&e);
         if (got == 0) {
@@ -831,8 +943,19 @@ bool PeekMessage(Msg* out, uint32_t waitMs) {
                                std::chrono::steady_clock::now() - start)
                                .count();
             if (elapsed >= static_cast<long>(waitMs)) return false;
-            got = SDL_WaitEventTimeout(&e, static_cast<int>(waitMs - elapsed));
-            if (got == 0) return deliverQuit();
+            if (g_ownWait) {
+                // the count before the poll: a push after it ends the wait at once
+                WaitForPush(pushesBefore, static_cast<uint32_t>(waitMs - elapsed));
+                pushesBefore = Pushes();
+                got = SDL_PollEvent(&e);
+                if (got == 0) {
+                    if (deliverQuit()) return true;
+                    continue;
+                }
+            } else {
+                got = SDL_WaitEventTimeout(&e, static_cast<int>(waitMs - elapsed));
+                if (got == 0) return deliverQuit();
+            }
         }
         HandleEvent(e);
         if (!g_pending.empty()) {
@@ -953,7 +1076,7 @@ void TestPushKey(int sdlScancode, bool down, uint16_t sdlMods) {
     e.key.keysym.scancode = static_cast<SDL_Scancode>(sdlScancode);
     e.key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sdlScancode));
     e.key.keysym.mod = sdlMods;
-    SDL_PushEvent(&e);
+    PushAndWake(&e);
 }
 
 void TestPushText(const char* utf8) {
@@ -963,7 +1086,7 @@ void TestPushText(const char* utf8) {
     e.type = SDL_TEXTINPUT;
     e.text.windowID = MainWindowId();
     std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
-    SDL_PushEvent(&e);
+    PushAndWake(&e);
 }
 
 void TestPushMouseMotion(int x, int y, int dx, int dy) {
@@ -976,7 +1099,7 @@ void TestPushMouseMotion(int x, int y, int dx, int dy) {
     e.motion.y = y;
     e.motion.xrel = dx;
     e.motion.yrel = dy;
-    SDL_PushEvent(&e);
+    PushAndWake(&e);
 }
 
 void TestPushMouseButton(int button, bool down, int x, int y, int clicks) {
@@ -990,7 +1113,7 @@ void TestPushMouseButton(int button, bool down, int x, int y, int clicks) {
     e.button.clicks = static_cast<uint8_t>(clicks);
     e.button.x = x;
     e.button.y = y;
-    SDL_PushEvent(&e);
+    PushAndWake(&e);
 }
 
 void TestPushWheel(int dy) {
@@ -1001,7 +1124,7 @@ void TestPushWheel(int dy) {
     e.wheel.windowID = MainWindowId();
     e.wheel.y = dy;
     e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    SDL_PushEvent(&e);
+    PushAndWake(&e);
 }
 
 void TestPushFocus(bool gained) {
@@ -1011,7 +1134,21 @@ void TestPushFocus(bool gained) {
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = MainWindowId();
     e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    SDL_PushEvent(&e);
+    PushAndWake(&e);
+}
+
+void TestCaptureNextDraw() {
+    if (Window* w = g_main.load()) w->capture = true;
+}
+
+bool TestCapturedDraw(std::vector<uint8_t>* pixels, int* w, int* h) {
+    Window* win = g_main.load();
+    if (win == nullptr || win->capturedW <= 0 || pixels == nullptr || w == nullptr || h == nullptr)
+        return false;
+    *pixels = win->captured;
+    *w = win->capturedW;
+    *h = win->capturedH;
+    return true;
 }
 
 void TestPushQuit() {
@@ -1019,7 +1156,7 @@ void TestPushQuit() {
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
     e.type = SDL_QUIT;
-    SDL_PushEvent(&e);
+    PushAndWake(&e);
 }
 
 } // namespace plat

@@ -52,6 +52,7 @@
 #include "Platform/Media/MediaResult.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace plat {
 
@@ -62,7 +63,11 @@ struct MediaSettings {
     // Pixel layout of the display: 565 or 555 for 16-bit modes; 24 or 32 name the depth that
     // the start-up should ask the graphics system for (16-bit modes are 5-6-5 then).
     int pixelFormat = 565;
-    int frameMs = 16;     // frame interval that Flip paces to; 0 = unpaced
+    int frameMs = 16; // frame interval that Flip paces to; 0 = unpaced
+    // How frames reach the window's texture: 0 as suits the renderer (the frame's own pixel format,
+    // widened to 32 bits first for the software renderer), 1 always the frame's own format, 2 always
+    // widened to 32 bits. Applies to windows whose renderer is made afterwards.
+    int presentTexture = 0;
     int frameWidth = 800; // frame size used before a display mode is set
     int frameHeight = 600;
     bool msgboxInteractive = true; // false: message boxes go to stderr (see MessageBox)
@@ -71,8 +76,9 @@ struct MediaSettings {
 
 // The settings in force. Defaults come from the environment at first use:
 //   CORV_WINDOWED=1, CORV_SCALE=nearest|linear, CORV_PIXEL_FORMAT=565|555|24|32,
-//   CORV_FRAME_MS=<ms>, CORV_MSGBOX=stderr|interactive|retry:N (default: stderr when CI is set,
-//   when SDL_VIDEODRIVER is dummy or offscreen, or when there is no DISPLAY/WAYLAND_DISPLAY).
+//   CORV_PRESENT_TEXTURE=frame|wide, CORV_FRAME_MS=<ms>, CORV_MSGBOX=stderr|interactive|retry:N (default:
+//   stderr when CI is set, when SDL_VIDEODRIVER is dummy or offscreen, or when there is no
+//   DISPLAY/WAYLAND_DISPLAY).
 MediaSettings GetMediaSettings();
 // Any thread; a new pixel format applies to displays opened afterwards, the window mode and filter
 // to windows created afterwards (ToggleFullScreen switches a live window).
@@ -183,5 +189,9 @@ void TestPushMouseButton(int button /*1 left, 2 middle, 3 right*/, bool down, in
 void TestPushWheel(int dy);
 void TestPushFocus(bool gained);
 void TestPushQuit(); // as a signal or the last window closing would
+// Window thread: the next frame the window draws is read back from the renderer (after scaling,
+// before it is put on screen), in the frame's own pixel format, rows without padding.
+void TestCaptureNextDraw();
+bool TestCapturedDraw(std::vector<uint8_t>* pixels, int* w, int* h);
 
 } // namespace plat
