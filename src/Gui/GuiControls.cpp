@@ -681,15 +681,6 @@ bool GUI_COMBOBOX::HandleEvent(GUI_EVENT* e) {
         if (list->IsVisible()) {
             Close();
         } else {
-            // The list drops below the box, or opens above it when the screen ends first.
-            const GUI_OBJECT* root = this;
-            while (root->Parent())
-                root = root->Parent();
-            const int16_t below = static_cast<int16_t>(height * 6 / 5);
-            list->y =
-                absY + below + list->height > root->absY + root->height && absY - root->absY >= list->height
-                    ? static_cast<int16_t>(height - below - list->height)
-                    : below;
             list->SetVisible(true);
             list->Select(selected);
             list->hover = selected;

@@ -15,6 +15,7 @@ const int kHelpFirst[4] = {35, 17, 29, 23};
 constexpr int kLevelText = 220;
 constexpr int kSettingsText = 225;
 constexpr int kSettingsImage = 17; // the settings button's three looks: 17, 18, 19
+constexpr int kKindItemImage = 20; // an open kind list's entry, normal and marked: 20, 21
 } // namespace
 
 const char* MENU_RowFigureName(int row) {
@@ -145,6 +146,11 @@ bool COR_MENU_OPTIONS::Build() {
         // The open list marks its entry with the lighter parchment of picture 5; the text stays
         // dark on it, as on a hovered button.
         st->SetSelectionColours(226, 206, 54, 1, 1, 1);
+        // The list's own, lower entries: all seven fit below the box.
+        if (Img(kKindItemImage + 1) != nullptr) {
+            st->SetGfx(GUI_SLOT_ITEM, Img(kKindItemImage));
+            st->SetGfx(GUI_SLOT_ITEM + 1, Img(kKindItemImage + 1));
+        }
         box->SetStyle(st);
         box->SetAutoFit(true);
         box->SetCentred(true);

@@ -27,9 +27,9 @@ inline constexpr Pt kMenuPlay{289, 170}, kMenuNewGame{259, 257}, kMenuLoad{276, 
 inline constexpr Pt kSetupStart{240, 552};
 inline constexpr int kSetupColumnX[4] = {118, 310, 496, 698};
 inline constexpr int kSetupNameY = 282, kSetupKindY = 330;
-// The open kind list (it opens above the box): Human, the computer at the default strength
-// (the third of five, "Cpu: Scout"), Off; and each of the seven entries in order.
-inline constexpr int kKindEntryY[7] = {65, 102, 139, 176, 213, 250, 287};
+// The open kind list: Human, the computer at the default strength (the third of five, "Cpu:
+// Scout"), Off; and each of the seven entries in order.
+inline constexpr int kKindEntryY[7] = {372, 407, 442, 477, 512, 547, 582};
 inline constexpr int kKindItemY[3] = {kKindEntryY[0], kKindEntryY[3], kKindEntryY[6]};
 inline constexpr Pt kIngameContinue{399, 199}, kIngameSave{402, 296}, kIngameQuit{408, 397};
 inline constexpr Pt kOkRequesterButton{393, 329};

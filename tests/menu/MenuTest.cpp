@@ -204,12 +204,12 @@ TEST_F(Menus, AKindBoxChoosesTheComputersStrength) {
     m.SetLevel(2, 5); // no such strength
     EXPECT_EQ(m.GetLevel(2), 4);
 
-    // The open list fits the screen: it opens above the box, whose bottom row is near the edge.
+    // The open list fits the screen below its box.
     ClickOn(box);
     ASSERT_TRUE(box->IsOpen());
     gui.DrawAll();
-    EXPECT_GE(box->list->absY, 0);
-    EXPECT_LE(box->list->absY + box->list->height, box->absY);
+    EXPECT_GT(box->list->absY, box->absY);
+    EXPECT_LE(box->list->absY + box->list->height, 600);
     const int16_t lastX = static_cast<int16_t>(box->absX + 60);
     const int16_t lastY = static_cast<int16_t>(box->list->absY + box->list->height - 5);
     Move(lastX, lastY);
