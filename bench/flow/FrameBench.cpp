@@ -106,7 +106,7 @@ void GameScreenWithMenu(benchmark::State& state) {
         return;
     }
     g.data->score_panel_open = 1;
-    if (g.screen->State() == flow::STATE_GAME) screenharness::KeyUp(KEY_ESCAPE);
+    if (g.screen->State() == SCREEN_STATE::GAME) screenharness::KeyUp(KEY_ESCAPE);
     Passes(40);
     screenharness::MoveTo(520, 420);
     Passes(2);
@@ -121,7 +121,7 @@ void Overview(benchmark::State& state) {
         state.SkipWithError("the game screen did not reach a turn");
         return;
     }
-    if (g.screen->State() == flow::STATE_INGAME_MENU) screenharness::KeyUp(KEY_ESCAPE);
+    if (g.screen->State() == SCREEN_STATE::INGAME_MENU) screenharness::KeyUp(KEY_ESCAPE);
     Passes(2);
     GAMEMAP& map = *g.screen->Map();
     if (map.turn.state == TURN_SHIFT) screenharness::KeyUp(KEY_RETURN);
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
             Pass(screen, control);
             Click(289, 170);
             const bool started =
-                PassUntil(screen, control, [&] { return screen.State() == flow::STATE_GAME; }) &&
+                PassUntil(screen, control, [&] { return screen.State() == SCREEN_STATE::GAME; }) &&
                 PassUntil(screen, control, [&] { return screen.Map()->turn.state == TURN_START; });
             MoveTo(740, 70);
             Send(IOEVE_MOUSE | IOEVE_POSITION, IOMSG_LBUTTONDOWN);

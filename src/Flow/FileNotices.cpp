@@ -1,5 +1,7 @@
 #include "Flow/FileNotices.h"
 
+#include "Flow/ScreenTexts.h"
+
 namespace flow {
 
 void FileNotices::Failed(FILE_TROUBLE kind) {
@@ -22,10 +24,10 @@ FILE_TROUBLE FileNotices::Next() {
 }
 
 void NoticeTexts(FILE_TROUBLE kind, int* first, int* second) {
-    // generic texts 180 … 191, two lines per trouble in the order of the kinds
+    // two lines per trouble in the order of the kinds
     const int k = static_cast<int>(kind);
-    *first = 180 + 2 * k;
-    *second = 181 + 2 * k;
+    *first = kTextFileNoticeFirst + 2 * k;
+    *second = kTextFileNoticeFirst + 1 + 2 * k;
 }
 
 } // namespace flow

@@ -168,7 +168,7 @@ FirstGameAids::~FirstGameAids() {
 
 HELP_PHASE FirstGameAids::Phase() const {
     const MAINMAP& m = *screen_;
-    if (m.state_ != STATE_GAME && m.state_ != STATE_INGAME_MENU) return HELP_PHASE::MENUS;
+    if (m.state_ != SCREEN_STATE::GAME && m.state_ != SCREEN_STATE::INGAME_MENU) return HELP_PHASE::MENUS;
     if (m.map_->Iso() != nullptr && m.map_->Iso()->GetZoom() != 0) return HELP_PHASE::CLOSE_UP;
     return m.map_->turn.state == TURN_MOVE ? HELP_PHASE::WALK : HELP_PHASE::PUSH;
 }
@@ -179,7 +179,7 @@ bool FirstGameAids::HelpButtonShown() const {
 
 bool FirstGameAids::FirstTurnLineShown() const {
     const MAINMAP& m = *screen_;
-    if (art_ == nullptr || CurrentSettings().firstTurnSeen || m.state_ != STATE_GAME) return false;
+    if (art_ == nullptr || CurrentSettings().firstTurnSeen || m.state_ != SCREEN_STATE::GAME) return false;
     if (m.InRiddle() || m.TutorialRuns() || m.tutorialGame_ || m.data_->paused || m.message_ != nullptr)
         return false;
     const int p = m.map_->GetCurrentPlayer();
@@ -192,12 +192,12 @@ void FirstGameAids::OpenHelp() {
     openPhase_ = Phase();
     // The turn's time stands still while the help is open, as under a requester.
     pausedBefore_ = screen_->data_->paused != 0;
-    if (screen_->state_ == STATE_GAME) screen_->data_->paused = 1;
+    if (screen_->state_ == SCREEN_STATE::GAME) screen_->data_->paused = 1;
 }
 
 void FirstGameAids::CloseHelp() {
     helpOpen_ = false;
-    if (screen_->state_ == STATE_GAME) {
+    if (screen_->state_ == SCREEN_STATE::GAME) {
         screen_->data_->paused = pausedBefore_ ? 1 : 0;
         screen_->data_->ClearInputFlags();
     }
@@ -252,7 +252,8 @@ bool FirstGameAids::TakesInput(const IOEVE& e) {
 
 void FirstGameAids::DrawUnderBoard(OSGFX* target) {
     const MAINMAP& m = *screen_;
-    if (art_ == nullptr || m.state_ != STATE_GAME || m.TutorialRuns() || m.map_->turn.state != TURN_SHIFT)
+    if (art_ == nullptr || m.state_ != SCREEN_STATE::GAME || m.TutorialRuns() ||
+        m.map_->turn.state != TURN_SHIFT)
         return;
     corv::CORVISOENGINE* iso = m.map_->Iso();
     if (iso == nullptr || iso->GetZoom() != 0) return;
@@ -307,7 +308,7 @@ void FirstGameAids::DrawOver(OSGFX* target) {
     }
     if (helpOpen_) {
         // the game may have left its state under the help (a computer's turn ended the game)
-        if (m.state_ == STATE_GAME) m.data_->paused = 1;
+        if (m.state_ == SCREEN_STATE::GAME) m.data_->paused = 1;
         DrawHelp(target);
         return;
     }

@@ -1,5 +1,7 @@
 #include "Flow/FlowRules.h"
 
+#include "Flow/ScreenTexts.h"
+
 #include "Board/Basemap.h"
 #include "Board/MapField.h"
 
@@ -110,16 +112,16 @@ int SaveFailureText(int error) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-        return 165;
+        return kTextDiskFull;
     case EACCES:
     case EPERM:
     case EROFS:
-        return 166;
+        return kTextNoPermission;
     case ENOENT:
     case ENOTDIR:
-        return 167;
+        return kTextNoSaveFolder;
     default:
-        return 168;
+        return kTextWriteError;
     }
 }
 
@@ -133,19 +135,23 @@ TURN_HINT TurnHint(const TURN_HINT_CONTEXT& c) {
 
 ESCAPE_ACTION EscapeAction(const ESCAPE_CONTEXT& c) {
     if (c.tutorialRuns) return ESCAPE_ACTION::TUTORIAL_QUIT;
-    if (c.state == STATE_INGAME_MENU) return ESCAPE_ACTION::CLOSE_INGAME;
+    if (c.state == SCREEN_STATE::INGAME_MENU) return ESCAPE_ACTION::CLOSE_INGAME;
     if (c.computerThinks || c.paused || c.blockingMessageOpen) return ESCAPE_ACTION::NONE;
-    if (c.state == STATE_MAIN_MENU || c.state == STATE_SETUP || c.state == STATE_TOO_FEW_PLAYERS)
+    if (c.state == SCREEN_STATE::MAIN_MENU || c.state == SCREEN_STATE::SETUP ||
+        c.state == SCREEN_STATE::TOO_FEW_PLAYERS)
         return ESCAPE_ACTION::NONE;
-    const bool closing =
-        c.riddleListOpen || (c.state >= STATE_RIDDLE_LIST && c.state <= STATE_GAME_OVER) || c.shiftRunning;
+    // the lists, the ceremony and game over never open the in-game menu
+    const bool ownWayOut = c.state == SCREEN_STATE::RIDDLE_LIST || c.state == SCREEN_STATE::CEREMONY ||
+                           c.state == SCREEN_STATE::HIGHSCORE || c.state == SCREEN_STATE::LOAD_LIST ||
+                           c.state == SCREEN_STATE::GAME_OVER;
+    const bool closing = c.riddleListOpen || ownWayOut || c.shiftRunning;
     if (!closing) return ESCAPE_ACTION::OPEN_INGAME;
-    if (c.riddleListOpen || c.state == STATE_RIDDLE_LIST) {
-        if (c.state == STATE_RIDDLE_LIST) return ESCAPE_ACTION::CLOSE_RIDDLES;
+    if (c.riddleListOpen || c.state == SCREEN_STATE::RIDDLE_LIST) {
+        if (c.state == SCREEN_STATE::RIDDLE_LIST) return ESCAPE_ACTION::CLOSE_RIDDLES;
     }
-    if (c.loadListOpen && c.state == STATE_LOAD_LIST) return ESCAPE_ACTION::CLOSE_LOAD_LIST;
-    if (c.state == STATE_CEREMONY) return ESCAPE_ACTION::END_CEREMONY;
-    if (c.highscoreListOpen && c.state == STATE_HIGHSCORE) return ESCAPE_ACTION::CLOSE_HIGHSCORES;
+    if (c.loadListOpen && c.state == SCREEN_STATE::LOAD_LIST) return ESCAPE_ACTION::CLOSE_LOAD_LIST;
+    if (c.state == SCREEN_STATE::CEREMONY) return ESCAPE_ACTION::END_CEREMONY;
+    if (c.highscoreListOpen && c.state == SCREEN_STATE::HIGHSCORE) return ESCAPE_ACTION::CLOSE_HIGHSCORES;
     return ESCAPE_ACTION::NONE;
 }
 

@@ -4,31 +4,14 @@
 // tested without a window.
 #pragma once
 
+#include "Puzzle/ScreenState.h"
+
 #include <cstdint>
 #include <string>
 
 class BASEMAP;
 
 namespace flow {
-
-// Screen states of the game screen.
-enum SCREEN_STATE : int16_t {
-    STATE_LOADING = 0,
-    STATE_MAIN_MENU = 1,
-    STATE_GAME = 2,
-    STATE_LOAD_RIDDLE = 3,
-    STATE_QUIT = 6,
-    STATE_SETUP = 7,
-    STATE_INGAME_MENU = 8,
-    STATE_TOO_FEW_PLAYERS = 9,
-    STATE_RIDDLE_LIST = 10,
-    STATE_CEREMONY = 11,
-    STATE_HIGHSCORE = 12,
-    STATE_LOAD_LIST = 13,
-    STATE_GAME_OVER = 14,
-    STATE_TUTORIAL_QUIT = 15,
-    STATE_EMPTY_NAME = 16,
-};
 
 // The angle of p2 seen from p1 in degrees, 0 <= angle < 360, clockwise from straight up (screen
 // y grows downwards): 0 up, 90 right, 180 down, 270 left.
@@ -96,7 +79,7 @@ enum class ESCAPE_ACTION {
     CLOSE_HIGHSCORES, // back to the main menu
 };
 struct ESCAPE_CONTEXT {
-    int16_t state = STATE_MAIN_MENU;
+    SCREEN_STATE state = SCREEN_STATE::MAIN_MENU;
     bool tutorialRuns = false;
     bool computerThinks = false;
     bool paused = false;

@@ -110,7 +110,7 @@ bool MAINMAP::InitLevel(const char* name) {
     GameClock().Pause();
     GameClock().Resume();
     data_->InitLevel();
-    state_ = flow::STATE_MAIN_MENU;
+    state_ = SCREEN_STATE::MAIN_MENU;
     ok_ = true;
     return true;
 }
@@ -192,7 +192,7 @@ void MAINMAP::Update() {
     // The in-game button belongs to the game view in play: wherever another screen lies over the
     // board (the riddle list after a riddle, the menus, the requesters) it is hidden, so that it
     // cannot open the game menu over them.
-    if (state_ != flow::STATE_GAME) ShowButtonBar(false);
+    if (state_ != SCREEN_STATE::GAME) ShowButtonBar(false);
     FollowFileNotices();
     if (data_->paused) {
         data_->ClearInputFlags();
@@ -243,7 +243,7 @@ void MAINMAP::PerPass() {
     }
 
     // 3. after 100 s of a shift phase the stack tile's objects blink
-    if (state_ == flow::STATE_GAME && ShiftPhase()) {
+    if (state_ == SCREEN_STATE::GAME && ShiftPhase()) {
         const int p = map_->GetCurrentPlayer();
         if (p >= 0 && p < MAX_PLAYERS && map_->movingData[p].turnTime > kStackBlinkAfterMs)
             host_->BlinkStackTile();
@@ -346,7 +346,7 @@ void MAINMAP::HandleInput(IOEVE* e) {
         }
     }
     if (e->type & IOEVE_CHAR) e->character = std::toupper(e->character & 0xFF);
-    if (state_ != flow::STATE_GAME) {
+    if (state_ != SCREEN_STATE::GAME) {
         if ((e->type & IOEVE_KEYUP) && e->key == KEY_ESCAPE) Escape();
         return;
     }
@@ -405,35 +405,35 @@ void MAINMAP::Escape() {
     c.shiftRunning = map_->IsAnimationRunning();
     switch (flow::EscapeAction(c)) {
     case flow::ESCAPE_ACTION::TUTORIAL_QUIT:
-        state_ = flow::STATE_TUTORIAL_QUIT;
+        state_ = SCREEN_STATE::TUTORIAL_QUIT;
         break;
     case flow::ESCAPE_ACTION::CLOSE_INGAME:
         CloseScreen(ingame_);
         data_->paused = 0;
         ShowButtonBar(true);
-        state_ = flow::STATE_GAME;
+        state_ = SCREEN_STATE::GAME;
         break;
     case flow::ESCAPE_ACTION::OPEN_INGAME:
         data_->paused = 1;
-        state_ = flow::STATE_INGAME_MENU;
+        state_ = SCREEN_STATE::INGAME_MENU;
         break;
     case flow::ESCAPE_ACTION::CLOSE_RIDDLES:
         CloseScreen(riddleList_);
-        state_ = flow::STATE_MAIN_MENU;
+        state_ = SCREEN_STATE::MAIN_MENU;
         if (mainMenu_) mainMenu_->ResetResult();
         break;
     case flow::ESCAPE_ACTION::CLOSE_LOAD_LIST:
         CloseScreen(loadList_);
-        state_ = flow::STATE_MAIN_MENU;
+        state_ = SCREEN_STATE::MAIN_MENU;
         if (mainMenu_) mainMenu_->ResetResult();
         break;
     case flow::ESCAPE_ACTION::END_CEREMONY:
         ceremonyRelease_ = true;
-        state_ = flow::STATE_MAIN_MENU;
+        state_ = SCREEN_STATE::MAIN_MENU;
         break;
     case flow::ESCAPE_ACTION::CLOSE_HIGHSCORES:
         CloseScreen(highscoreList_);
-        state_ = flow::STATE_MAIN_MENU;
+        state_ = SCREEN_STATE::MAIN_MENU;
         break;
     case flow::ESCAPE_ACTION::NONE:
         break;
@@ -495,8 +495,8 @@ void MAINMAP::ClearGameOverMarkers() {
 }
 
 bool MAINMAP::LoadSavedGame(const char* name, bool fullPath) {
-    const int16_t previous = state_;
-    state_ = flow::STATE_LOADING;
+    const SCREEN_STATE previous = state_;
+    state_ = SCREEN_STATE::LOADING;
     data_->paused = 1;
     std::snprintf(data_->save_name, sizeof data_->save_name, "%s", name != nullptr ? name : "corvellan.sav");
     const bool ok = map_->LoadGame(*data_, fullPath, false);

@@ -5,7 +5,8 @@
 // on, and the pictures and animations of the game view.
 //
 // The loop runs on the main thread: clock, control flags, input poll, GUI, event dispatch, sound,
-// one pass of the state machine (MainMapStates.cpp), drawing (MainMapDraw.cpp).
+// one pass of the state machine (MainMapStates.cpp and the files of the states), drawing
+// (MainMapDraw.cpp).
 #pragma once
 
 #include "Flow/FileNotices.h"
@@ -38,6 +39,7 @@ class RIDDLES;
 class TUTORIAL;
 class TextInfoLoader;
 struct IOEVE;
+enum class REQUESTER_KIND;
 
 namespace flow {
 class ScreenHost;
@@ -71,7 +73,7 @@ public:
     // this poll into the game record.
     void PollInput();
 
-    int16_t State() const { return state_; }
+    SCREEN_STATE State() const { return state_; }
     GAMEMAP* Map() const { return map_.get(); }
     GAME_DATA* Data() const { return data_; }
     TUTORIAL& Tutorial() const;
@@ -111,7 +113,7 @@ private:
     void StopAllSounds();
     void RestartMusic(int track);
 
-    // ---- the states (MainMapStates.cpp) ----
+    // ---- the states (MainMapStates.cpp; by group in MainMapMenus, MainMapGame, MainMapEnd) ----
     void RunState();
     void StateMainMenu();
     void StateGame();
@@ -135,7 +137,7 @@ private:
     // true while it is open.
     bool DamagedPicturesNotice();
     void CloseScreen(std::unique_ptr<COR_SCREEN>& screen);
-    COR_REQUESTER* OpenRequester(int kind, const char* line1, const char* line2, const char* b1,
+    COR_REQUESTER* OpenRequester(REQUESTER_KIND kind, const char* line1, const char* line2, const char* b1,
                                  const char* b2);
     void CloseRequester(COR_REQUESTER*& req);
     int16_t RequesterResult(const COR_REQUESTER* req) const;
@@ -167,7 +169,7 @@ private:
     bool ok_ = false;
     GLOBAL_CONTROL_BASE* control_;
     GAME_DATA* data_;
-    int16_t state_ = flow::STATE_MAIN_MENU;
+    SCREEN_STATE state_ = SCREEN_STATE::MAIN_MENU;
     std::unique_ptr<GAMEMAP> map_;
     std::unique_ptr<GUI_CONTROL> gui_;
     std::unique_ptr<HIGHSCORE_TABLE> highscores_;
@@ -176,7 +178,7 @@ private:
 
     // screens of the states (one each while its state is active)
     std::unique_ptr<COR_SCREEN> mainMenu_, options_, ingame_, loadList_, riddleList_, highscoreList_;
-    COR_REQUESTER* message_ = nullptr;   // the OK message of states 9 and 16, the save message
+    COR_REQUESTER* message_ = nullptr;   // the OK message of TOO_FEW_PLAYERS and EMPTY_NAME, the save message
     COR_REQUESTER* winner_ = nullptr;    // the winner requester
     GUI_BUTTON* ingameButton_ = nullptr; // the button bar (owned by the GUI)
     GUI_BUTTON* ceremonyOk_ = nullptr;

@@ -8,6 +8,7 @@
 #include "Flow/FirstGameAids.h"
 #include "Flow/MainMap.h"
 #include "Flow/ScreenHost.h"
+#include "Flow/ScreenTexts.h"
 #include "Font/Font.h"
 #include "Game/GameMap.h"
 #include "Gfx/GfxSys.h"
@@ -113,15 +114,15 @@ bool MAINMAP::BackgroundFirst() const {
     if (back_ == nullptr || back_->width < offscreen_->width || back_->height < offscreen_->height)
         return false;
     switch (state_) {
-    case flow::STATE_GAME:
-    case flow::STATE_INGAME_MENU:
-    case flow::STATE_RIDDLE_LIST:
-    case flow::STATE_GAME_OVER:
-    case flow::STATE_TUTORIAL_QUIT:
+    case SCREEN_STATE::GAME:
+    case SCREEN_STATE::INGAME_MENU:
+    case SCREEN_STATE::RIDDLE_LIST:
+    case SCREEN_STATE::GAME_OVER:
+    case SCREEN_STATE::TUTORIAL_QUIT:
         // the overview (DrawGameView); the close-up draws its own ground
-        return (state_ != flow::STATE_RIDDLE_LIST || map_->GetPlayerCount() > 0) &&
+        return (state_ != SCREEN_STATE::RIDDLE_LIST || map_->GetPlayerCount() > 0) &&
                (map_->Iso() == nullptr || map_->Iso()->GetZoom() == 0);
-    case flow::STATE_CEREMONY:
+    case SCREEN_STATE::CEREMONY:
         return false;
     default: // the set-up menu, the menus and lists
         return true;
@@ -141,17 +142,17 @@ void MAINMAP::Draw() {
     backFirst_ = BackgroundFirst();
     if (!backFirst_) offscreen_->Clear(0);
     switch (state_) {
-    case flow::STATE_GAME:
-    case flow::STATE_INGAME_MENU:
-    case flow::STATE_RIDDLE_LIST:
-    case flow::STATE_GAME_OVER:
-    case flow::STATE_TUTORIAL_QUIT:
-        if (state_ != flow::STATE_RIDDLE_LIST || map_->GetPlayerCount() > 0) DrawGameView();
+    case SCREEN_STATE::GAME:
+    case SCREEN_STATE::INGAME_MENU:
+    case SCREEN_STATE::RIDDLE_LIST:
+    case SCREEN_STATE::GAME_OVER:
+    case SCREEN_STATE::TUTORIAL_QUIT:
+        if (state_ != SCREEN_STATE::RIDDLE_LIST || map_->GetPlayerCount() > 0) DrawGameView();
         break;
-    case flow::STATE_SETUP:
+    case SCREEN_STATE::SETUP:
         DrawSetupHelp();
         break;
-    case flow::STATE_CEREMONY:
+    case SCREEN_STATE::CEREMONY:
         DrawCeremony();
         break;
     default:
@@ -161,7 +162,8 @@ void MAINMAP::Draw() {
     }
     if (backFirst_) {
         // not drawn after all: the frame still holds the one before
-        LogError("MAINMAP::Draw: the background picture was not drawn first in state %d", state_);
+        LogError("MAINMAP::Draw: the background picture was not drawn first in state %d",
+                 static_cast<int>(state_));
         backFirst_ = false;
     }
     host_->DrawTutorialPicture(offscreen_);
@@ -299,7 +301,8 @@ void MAINMAP::DrawScorePanel() {
         DrawInterfaceSprite(100, 0, 10, 19);
         if (font != nullptr) {
             char text[96];
-            std::snprintf(text, sizeof text, "%s %d", MENU_Text(4), host_->Riddles().Current());
+            std::snprintf(text, sizeof text, "%s %d", MENU_Text(flow::kTextRiddle),
+                          host_->Riddles().Current());
             font->DrawText(offscreen_, 50, 27, ink, 0, text, 0);
         }
         return;
@@ -336,7 +339,7 @@ flow::TURN_HINT MAINMAP::TurnHint() const {
     flow::TURN_HINT_CONTEXT c;
     const int p = map_->GetCurrentPlayer();
     c.inGame =
-        state_ == flow::STATE_GAME && !data_->paused && message_ == nullptr && !host_->AnyRequesterOpen();
+        state_ == SCREEN_STATE::GAME && !data_->paused && message_ == nullptr && !host_->AnyRequesterOpen();
     c.tutorialRuns = TutorialRuns();
     c.personOnTurn = p >= 0 && p < map_->GetPlayerCount() && !map_->players[p].isAI;
     c.scorePanelOpen = data_->score_panel_open != 0;
@@ -356,11 +359,12 @@ void MAINMAP::DrawTurnHint() {
     if (hint == flow::TURN_HINT::NONE) return;
     std::string lines[2];
     if (hint == flow::TURN_HINT::OPEN_GOAL_CARD) {
-        lines[0] = flow::FillIn(MENU_Text(169), map_->players[map_->GetCurrentPlayer()].name);
-        lines[1] = MENU_Text(170);
+        lines[0] =
+            flow::FillIn(MENU_Text(flow::kTextYourTurn1), map_->players[map_->GetCurrentPlayer()].name);
+        lines[1] = MENU_Text(flow::kTextYourTurn2);
     } else {
-        lines[0] = MENU_Text(171);
-        lines[1] = MENU_Text(172);
+        lines[0] = MENU_Text(flow::kTextEndMove1);
+        lines[1] = MENU_Text(flow::kTextEndMove2);
     }
     // The plate hangs under the closed score panel, on the table beside the board.
     OSGFX* plate = host_->InterfaceFrame(100, 7);
@@ -412,7 +416,7 @@ void MAINMAP::DrawCeremony() {
             LogError("Mainmap::Draw_Ceremony: can't find %d", kFileCeremony);
             delete ceremony_;
             ceremony_ = nullptr;
-            state_ = newHighscore_ ? flow::STATE_HIGHSCORE : flow::STATE_MAIN_MENU;
+            state_ = newHighscore_ ? SCREEN_STATE::HIGHSCORE : SCREEN_STATE::MAIN_MENU;
             return;
         }
         for (int i = 0; i < 4; ++i) {

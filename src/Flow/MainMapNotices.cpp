@@ -4,6 +4,7 @@
 #include "Flow/FileNotices.h"
 #include "Flow/MainMap.h"
 #include "Flow/ScreenHost.h"
+#include "Flow/ScreenTexts.h"
 #include "Game/GameMap.h"
 #include "Gui/GuiObject.h"
 #include "Menu/MenuScreen.h"
@@ -33,7 +34,7 @@ void MAINMAP::FollowFileNotices() {
     }
 
     if (notice_ != nullptr) {
-        if (RequesterResult(notice_) == 0) return;
+        if (RequesterResult(notice_) == MENU_NO_CLICK) return;
         CloseRequester(notice_);
         if (noticePaused_) data_->paused = 0;
         noticePaused_ = false;
@@ -41,14 +42,14 @@ void MAINMAP::FollowFileNotices() {
     }
     if (!notices_.Pending() || !gui_ || gui_->modal != nullptr || TutorialRuns()) return;
     // over the menus and the riddle list, and over the game while it is in play
-    const bool inPlay = state_ == flow::STATE_GAME && !data_->paused && map_->turn.state != TURN_GAME_OVER;
-    if (!inPlay && state_ != flow::STATE_MAIN_MENU && state_ != flow::STATE_SETUP &&
-        state_ != flow::STATE_RIDDLE_LIST)
+    const bool inPlay = state_ == SCREEN_STATE::GAME && !data_->paused && map_->turn.state != TURN_GAME_OVER;
+    if (!inPlay && state_ != SCREEN_STATE::MAIN_MENU && state_ != SCREEN_STATE::SETUP &&
+        state_ != SCREEN_STATE::RIDDLE_LIST)
         return;
     int first = 0, second = 0;
     flow::NoticeTexts(notices_.Next(), &first, &second);
-    notice_ = OpenRequester(1 /* the one-button message box */, MENU_Text(first), MENU_Text(second),
-                            MENU_Text(41), nullptr);
+    notice_ = OpenRequester(REQUESTER_KIND::OK, MENU_Text(first), MENU_Text(second), MENU_Text(flow::kTextOk),
+                            nullptr);
     if (inPlay) {
         data_->paused = 1;
         noticePaused_ = true;

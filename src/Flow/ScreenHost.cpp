@@ -104,7 +104,8 @@ void ScreenHost::Open(PUZZLE_REQUESTER which, const char* line1, const char* lin
     if (which < 0 || which >= REQ_COUNT) return;
     Close(which);
     requesters_[which] =
-        screen_->OpenRequester(cancelText != nullptr ? 2 : 1, line1, line2, okText, cancelText);
+        screen_->OpenRequester(cancelText != nullptr ? REQUESTER_KIND::OK_CANCEL : REQUESTER_KIND::OK, line1,
+                               line2, okText, cancelText);
 }
 
 bool ScreenHost::IsOpen(PUZZLE_REQUESTER which) const {
@@ -114,7 +115,9 @@ bool ScreenHost::IsOpen(PUZZLE_REQUESTER which) const {
 REQ_ANSWER ScreenHost::Answer(PUZZLE_REQUESTER which) const {
     if (!IsOpen(which)) return REQ_ANSWER::NONE;
     const int16_t r = requesters_[which]->GetResult();
-    return r == 1 ? REQ_ANSWER::OK : r == 2 ? REQ_ANSWER::CANCEL : REQ_ANSWER::NONE;
+    return r == REQUESTER_FIRST    ? REQ_ANSWER::OK
+           : r == REQUESTER_SECOND ? REQ_ANSWER::CANCEL
+                                   : REQ_ANSWER::NONE;
 }
 
 void ScreenHost::Close(PUZZLE_REQUESTER which) {
@@ -421,10 +424,10 @@ GUI_BUTTON* ScreenHost::MakeIngameButton(int32_t fileId) {
     button->SetCallback([this](GUI_OBJECT*, GUI_EVENT* e) {
         if (e->type != GUI_EV_CLICK) return false;
         if (TutorialRuns()) {
-            screen_->state_ = STATE_TUTORIAL_QUIT;
+            screen_->state_ = SCREEN_STATE::TUTORIAL_QUIT;
         } else if (!screen_->ComputerThinks() && !screen_->data_->paused) {
             screen_->data_->paused = 1;
-            screen_->state_ = STATE_INGAME_MENU;
+            screen_->state_ = SCREEN_STATE::INGAME_MENU;
             screen_->ShowButtonBar(false);
         }
         return true;
@@ -448,7 +451,7 @@ GUI_BUTTON* ScreenHost::MakeCeremonyButton(FCFLIB_GFX* container) {
     button->SetCallback([this](GUI_OBJECT*, GUI_EVENT* e) {
         if (e->type != GUI_EV_CLICK) return false;
         screen_->ceremonyRelease_ = true;
-        screen_->state_ = screen_->newHighscore_ ? STATE_HIGHSCORE : STATE_MAIN_MENU;
+        screen_->state_ = screen_->newHighscore_ ? SCREEN_STATE::HIGHSCORE : SCREEN_STATE::MAIN_MENU;
         return true;
     });
     gui->top->AddObject(button);

@@ -13,8 +13,8 @@ bool COR_LISTSCREEN::Build() {
     frame = MakeFrame(87, 63, 713, 537, false);
     GUI_STYLE_PRIMITIVE* bs = TextStyle(big, MENU_RGB(1, 1, 1), MENU_RGB(1, 1, 1), MENU_RGB(100, 100, 100));
     bs->SetPressedOffset(2, 2);
-    ok = MakeButton(frame, bs, 71, 327, 196, 66, 1, MENU_Text(OkText()), 1, 2, 3);
-    cancel = MakeButton(frame, bs, 311, 327, 196, 66, 2, MENU_Text(53), 1, 2, 3);
+    ok = MakeButton(frame, bs, 71, 327, 196, 66, LIST_OK, MENU_Text(OkText()), 1, 2, 3);
+    cancel = MakeButton(frame, bs, 311, 327, 196, 66, LIST_CANCEL, MENU_Text(53), 1, 2, 3);
     delete bs;
 
     list = new GUI_LIST();
@@ -53,7 +53,7 @@ bool COR_HIGHSCORE::Build() {
     frame = MakeFrame(0, 0, 800, 600, false);
     GUI_STYLE_PRIMITIVE* bs = TextStyle(big, MENU_RGB(1, 1, 1), MENU_RGB(1, 1, 1), MENU_RGB(100, 100, 100));
     bs->SetPressedOffset(2, 2);
-    ok = MakeButton(frame, bs, 316, 559, 168, 41, 1, MENU_Text(58), 1, 2, 3);
+    ok = MakeButton(frame, bs, 316, 559, 168, 41, LIST_OK, MENU_Text(58), 1, 2, 3);
     delete bs;
     GUI_STYLE_PRIMITIVE* ts =
         TextStyle(font, MENU_RGB(251, 248, 98), MENU_RGB(251, 248, 98), MENU_RGB(100, 100, 100));

@@ -5,6 +5,9 @@
 
 #include "Menu/MenuScreen.h"
 
+// Click values of the list screens (the highscores have only OK).
+enum : int16_t { LIST_OK = 1, LIST_CANCEL = 2 };
+
 class COR_LISTSCREEN : public COR_SCREEN {
 public:
     bool Build() override;

@@ -41,8 +41,9 @@ bool COR_MENU_MAIN::Build() {
                           {438, 252, 13}, {416, 331, 16}, {323, 441, 19}};
     if (guicontrol) guicontrol->AddObject(frame);
     for (int i = 0; i < 7; ++i)
-        buttons[i] = MakeButton(frame, style, spec[i].x, spec[i].y, 244, 74, static_cast<int16_t>(i + 1),
-                                MENU_Text(i + 1), spec[i].image, spec[i].image + 1, spec[i].image + 2);
+        buttons[i] =
+            MakeButton(frame, style, spec[i].x, spec[i].y, 244, 74, static_cast<int16_t>(MENU_MAIN_PLAY + i),
+                       MENU_Text(i + 1), spec[i].image, spec[i].image + 1, spec[i].image + 2);
     delete style;
     return true;
 }

@@ -11,6 +11,17 @@
 
 class TextInfoLoader;
 
+// Click values of the title menu, in the order of its buttons.
+enum : int16_t {
+    MENU_MAIN_PLAY = 1, // play with the stored players
+    MENU_MAIN_NEW_GAME = 2,
+    MENU_MAIN_LOAD = 3,
+    MENU_MAIN_RIDDLES = 4,
+    MENU_MAIN_HIGHSCORES = 5,
+    MENU_MAIN_TUTORIAL = 6,
+    MENU_MAIN_QUIT = 7,
+};
+
 class COR_MENU_MAIN : public COR_SCREEN {
 public:
     bool Build() override;

@@ -44,6 +44,9 @@ QUIFONT_BASE* MENU_Font(int32_t index);
 // Generic text number, "" when missing.
 const char* MENU_Text(int32_t number);
 
+// The click value of a menu, list or requester before any click.
+constexpr int16_t MENU_NO_CLICK = 0;
+
 class COR_SCREEN {
 public:
     COR_SCREEN() = default;

@@ -16,8 +16,8 @@ bool COR_INGAME_REQUESTER::Build() {
     style->SetPressedOffset(2, 2);
     const int16_t pos[3][2] = {{54, 68}, {57, 165}, {63, 266}};
     for (int i = 0; i < 3; ++i)
-        buttons[i] = MakeButton(frame, style, pos[i][0], pos[i][1], 212, 81, static_cast<int16_t>(i + 1),
-                                MENU_Text(14 + i), 1, 2, 3);
+        buttons[i] = MakeButton(frame, style, pos[i][0], pos[i][1], 212, 81,
+                                static_cast<int16_t>(INGAME_RESUME + i), MENU_Text(14 + i), 1, 2, 3);
     delete style;
     return true;
 }
@@ -137,8 +137,8 @@ bool COR_REQUESTER::Build() {
         inner->AddObject(b);
         return b;
     };
-    button1 = button(l.button1X, l.button1Y, 1);
-    if (l.button2X >= 0) button2 = button(l.button2X, l.button2Y, 2);
+    button1 = button(l.button1X, l.button1Y, REQUESTER_FIRST);
+    if (l.button2X >= 0) button2 = button(l.button2X, l.button2Y, REQUESTER_SECOND);
     delete bs;
 
     auto* ts = new GUI_STYLE_PRIMITIVE();

@@ -10,6 +10,13 @@
 
 #include "Menu/MenuScreen.h"
 
+// Click values of the in-game menu, in the order of its buttons.
+enum : int16_t { INGAME_RESUME = 1, INGAME_SAVE = 2, INGAME_LEAVE = 3 };
+// Click values of a message box: its first button (OK) and its second (Cancel).
+enum : int16_t { REQUESTER_FIRST = 1, REQUESTER_SECOND = 2 };
+// The kinds of message box.
+enum class REQUESTER_KIND { OK, OK_CANCEL, WINNER };
+
 class COR_INGAME_REQUESTER : public COR_SCREEN {
 public:
     bool Build() override;

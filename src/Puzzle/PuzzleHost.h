@@ -3,18 +3,11 @@
 // (tests, the data generator) implement them with plain records. Nothing here draws.
 #pragma once
 
+#include "Puzzle/ScreenState.h"
+
 #include <cstdint>
 
 struct IOEVE;
-
-// Screen states of the game screen that the riddles and the tutorial move between.
-enum : int {
-    SCREEN_MAIN_MENU = 1,
-    SCREEN_GAME = 2,
-    SCREEN_LOAD_RIDDLE = 3,
-    SCREEN_RIDDLE_LIST = 10,
-    SCREEN_TUTORIAL_QUIT = 15,
-};
 
 // The requesters the riddles and the tutorial open, one of each at a time.
 enum PUZZLE_REQUESTER : int {

@@ -215,12 +215,12 @@ void RIDDLES::ResetChecks() {
     checkDone_ = false;
 }
 
-int RIDDLES::LoadPass(GAMEMAP& map, GAME_DATA& gd, PUZZLE_REQUESTERS& req) {
+SCREEN_STATE RIDDLES::LoadPass(GAMEMAP& map, GAME_DATA& gd, PUZZLE_REQUESTERS& req) {
     if (loadFailed_) {
-        if (req.Answer(REQ_RIDDLE_LOAD_FAILED) == REQ_ANSWER::NONE) return SCREEN_LOAD_RIDDLE;
+        if (req.Answer(REQ_RIDDLE_LOAD_FAILED) == REQ_ANSWER::NONE) return SCREEN_STATE::LOAD_RIDDLE;
         req.Close(REQ_RIDDLE_LOAD_FAILED);
         loadFailed_ = false;
-        return SCREEN_RIDDLE_LIST;
+        return SCREEN_STATE::RIDDLE_LIST;
     }
     std::snprintf(gd.save_dir, sizeof gd.save_dir, "%s", dir_.c_str());
     std::snprintf(gd.save_name, sizeof gd.save_name, "rid%04d.dle", current_);
@@ -229,13 +229,13 @@ int RIDDLES::LoadPass(GAMEMAP& map, GAME_DATA& gd, PUZZLE_REQUESTERS& req) {
     std::snprintf(gd.save_dir, sizeof gd.save_dir, "%s", "SaveGame");
     std::snprintf(gd.save_name, sizeof gd.save_name, "%s", "corvellan.sav");
     ResetChecks();
-    if (ok) return SCREEN_GAME;
+    if (ok) return SCREEN_STATE::GAME;
     // The player would be stuck on an empty screen with the load retried on every pass: tell
     // them once and go back to the list.
     loadFailed_ = true;
     req.Open(REQ_RIDDLE_LOAD_FAILED, TextLibGet(textlib, 88), TextLibGet(textlib, 89),
              TextLibGet(textlib, 59), nullptr);
-    return SCREEN_LOAD_RIDDLE;
+    return SCREEN_STATE::LOAD_RIDDLE;
 }
 
 bool RiddleGoalReachable(const GAMEMAP& map) {
@@ -248,35 +248,35 @@ bool RiddleGoalReachable(const GAMEMAP& map) {
     return graph.IsReachable(map.GetUniqueId(from), map.GetUniqueId(to));
 }
 
-int RIDDLES::GamePass(GAMEMAP& map, GAME_DATA& gd, PUZZLE_REQUESTERS& req, bool* stopSounds) {
+SCREEN_STATE RIDDLES::GamePass(GAMEMAP& map, GAME_DATA& gd, PUZZLE_REQUESTERS& req, bool* stopSounds) {
     if (stopSounds) *stopSounds = false;
-    if (map.turn.riddle != 1) return SCREEN_GAME;
+    if (map.turn.riddle != 1) return SCREEN_STATE::GAME;
     if (map.turn.state == TURN_GAME_OVER) return EndPass(map, gd, req, stopSounds);
 
     if (checkRunning_) {
         const REQ_ANSWER a = req.Answer(REQ_RIDDLE_UNSOLVABLE);
-        if (a == REQ_ANSWER::NONE) return SCREEN_GAME;
+        if (a == REQ_ANSWER::NONE) return SCREEN_STATE::GAME;
         req.Close(REQ_RIDDLE_UNSOLVABLE);
         gd.paused = 0;
         checkRunning_ = false;
-        if (a == REQ_ANSWER::OK) return SCREEN_LOAD_RIDDLE;
+        if (a == REQ_ANSWER::OK) return SCREEN_STATE::LOAD_RIDDLE;
         if (stopSounds) *stopSounds = true;
-        return SCREEN_MAIN_MENU;
+        return SCREEN_STATE::MAIN_MENU;
     }
     if (map.turn.state != TURN_MOVE) {
         checkDone_ = false; // the next move phase is checked again
-        return SCREEN_GAME;
+        return SCREEN_STATE::GAME;
     }
-    if (checkDone_ || map.IsAnimationRunning()) return SCREEN_GAME;
+    if (checkDone_ || map.IsAnimationRunning()) return SCREEN_STATE::GAME;
     checkDone_ = true;
-    if (RiddleGoalReachable(map)) return SCREEN_GAME;
+    if (RiddleGoalReachable(map)) return SCREEN_STATE::GAME;
     // A goal collected in this move phase is no longer on the board: that is the end, not a loss.
-    if (map.movingData[map.GetCurrentPlayer()].reachedGoal) return SCREEN_GAME;
+    if (map.movingData[map.GetCurrentPlayer()].reachedGoal) return SCREEN_STATE::GAME;
     checkRunning_ = true;
     gd.paused = 1;
     req.Open(REQ_RIDDLE_UNSOLVABLE, TextLibGet(textlib, 65), TextLibGet(textlib, 66), TextLibGet(textlib, 63),
              TextLibGet(textlib, 64));
-    return SCREEN_GAME;
+    return SCREEN_STATE::GAME;
 }
 
 void RIDDLES::UnlockNextIfHighest() {
@@ -294,35 +294,35 @@ void RIDDLES::UnlockNextIfHighest() {
     }
 }
 
-int RIDDLES::EndPass(GAMEMAP& map, GAME_DATA&, PUZZLE_REQUESTERS& req, bool* stopSounds) {
+SCREEN_STATE RIDDLES::EndPass(GAMEMAP& map, GAME_DATA&, PUZZLE_REQUESTERS& req, bool* stopSounds) {
     const int points = map.GetPoints(0);
     if (current_ >= count_) {
         if (!req.IsOpen(REQ_RIDDLE_LAST)) {
             req.Open(REQ_RIDDLE_LAST, TextLibGet(textlib, 61), TextLibGet(textlib, 62),
                      TextLibGet(textlib, 59), nullptr);
-            return SCREEN_GAME;
+            return SCREEN_STATE::GAME;
         }
-        if (req.Answer(REQ_RIDDLE_LAST) == REQ_ANSWER::NONE) return SCREEN_GAME;
+        if (req.Answer(REQ_RIDDLE_LAST) == REQ_ANSWER::NONE) return SCREEN_STATE::GAME;
         req.Close(REQ_RIDDLE_LAST);
         ResetChecks();
-        return SCREEN_MAIN_MENU;
+        return SCREEN_STATE::MAIN_MENU;
     }
     if (!req.IsOpen(REQ_RIDDLE_END)) {
         req.Open(REQ_RIDDLE_END, TextLibGet(textlib, 46), TextLibGet(textlib, 47), TextLibGet(textlib, 44),
                  TextLibGet(textlib, 45));
-        return SCREEN_GAME;
+        return SCREEN_STATE::GAME;
     }
     const REQ_ANSWER a = req.Answer(REQ_RIDDLE_END);
-    if (a == REQ_ANSWER::NONE) return SCREEN_GAME;
+    if (a == REQ_ANSWER::NONE) return SCREEN_STATE::GAME;
     req.Close(REQ_RIDDLE_END);
     ResetChecks();
     if (a == REQ_ANSWER::OK) {
-        if (points < 1) return SCREEN_LOAD_RIDDLE;
+        if (points < 1) return SCREEN_STATE::LOAD_RIDDLE;
         const bool highest = current_ == Unlocked();
         UnlockNextIfHighest();
-        return highest ? SCREEN_LOAD_RIDDLE : SCREEN_RIDDLE_LIST;
+        return highest ? SCREEN_STATE::LOAD_RIDDLE : SCREEN_STATE::RIDDLE_LIST;
     }
     if (points >= 1) UnlockNextIfHighest();
     if (stopSounds) *stopSounds = false;
-    return SCREEN_MAIN_MENU;
+    return SCREEN_STATE::MAIN_MENU;
 }

@@ -86,28 +86,28 @@ public:
     void SetCurrent(int n) { current_ = n; }
     // The riddle list reported a chosen line (0-based). A line outside the list (nothing
     // selected, an empty list) is ignored: false, nothing changes. Else the current riddle is
-    // index + 1 and the caller goes to SCREEN_LOAD_RIDDLE.
+    // index + 1 and the caller goes to SCREEN_STATE::LOAD_RIDDLE.
     bool ChooseLine(int index);
 
     // ---- per pass ----
-    // Screen state 3: loads the current riddle ("rid%04d.dle") into the game map; afterwards the
+    // SCREEN_STATE::LOAD_RIDDLE: loads the current riddle ("rid%04d.dle") into the game map; afterwards the
     // save directory and name are "SaveGame" and "corvellan.sav" again, so a riddle is never
-    // saved over its file. Success: SCREEN_GAME (the caller resets the view and closes the
+    // saved over its file. Success: SCREEN_STATE::GAME (the caller resets the view and closes the
     // menu). A file that cannot be loaded is logged once, a message requester tells the player,
-    // and its confirmation leads back to the riddle list (SCREEN_LOAD_RIDDLE until then).
-    int LoadPass(GAMEMAP& map, GAME_DATA& gd, PUZZLE_REQUESTERS& req);
-    // Screen state 2 in a riddle: the unsolvable check (once per move phase, when no shift
+    // and its confirmation leads back to the riddle list (SCREEN_STATE::LOAD_RIDDLE until then).
+    SCREEN_STATE LoadPass(GAMEMAP& map, GAME_DATA& gd, PUZZLE_REQUESTERS& req);
+    // SCREEN_STATE::GAME in a riddle: the unsolvable check (once per move phase, when no shift
     // animation runs: can the player still reach the goal?) and the end of the riddle. Returns
-    // the state to go on with (SCREEN_GAME to stay). `stopSounds` is set when the game is left
+    // the state to go on with (SCREEN_STATE::GAME to stay). `stopSounds` is set when the game is left
     // for the menu (the caller stops the sound effects).
-    int GamePass(GAMEMAP& map, GAME_DATA& gd, PUZZLE_REQUESTERS& req, bool* stopSounds = nullptr);
+    SCREEN_STATE GamePass(GAMEMAP& map, GAME_DATA& gd, PUZZLE_REQUESTERS& req, bool* stopSounds = nullptr);
     // Forgets the per-riddle state (a new riddle starts, or the game is left).
     void ResetChecks();
     bool CheckRunning() const { return checkRunning_; }
 
 private:
     std::string Path(const char* name) const;
-    int EndPass(GAMEMAP& map, GAME_DATA& gd, PUZZLE_REQUESTERS& req, bool* stopSounds);
+    SCREEN_STATE EndPass(GAMEMAP& map, GAME_DATA& gd, PUZZLE_REQUESTERS& req, bool* stopSounds);
     void UnlockNextIfHighest();
 
     std::string dir_;

@@ -365,37 +365,37 @@ void TUTORIAL::Quit(TUTORIAL_HOST& host) {
     active_ = false;
 }
 
-int TUTORIAL::QuitRequesterPass(PUZZLE_REQUESTERS& req, TUTORIAL_HOST& host) {
+SCREEN_STATE TUTORIAL::QuitRequesterPass(PUZZLE_REQUESTERS& req, TUTORIAL_HOST& host) {
     if (!quitOpen_) {
         char line[300];
         std::snprintf(line, sizeof line, "%s?", TextLibGet(textlib, 16));
         req.Open(REQ_TUTORIAL_QUIT, line, "", TextLibGet(textlib, 48), TextLibGet(textlib, 49));
         quitOpen_ = true;
         Suspend(host);
-        return SCREEN_TUTORIAL_QUIT;
+        return SCREEN_STATE::TUTORIAL_QUIT;
     }
     const REQ_ANSWER a = req.Answer(REQ_TUTORIAL_QUIT);
-    if (a == REQ_ANSWER::NONE) return SCREEN_TUTORIAL_QUIT;
+    if (a == REQ_ANSWER::NONE) return SCREEN_STATE::TUTORIAL_QUIT;
     req.Close(REQ_TUTORIAL_QUIT);
     quitOpen_ = false;
     if (a == REQ_ANSWER::OK) {
         Quit(host);
-        return SCREEN_MAIN_MENU;
+        return SCREEN_STATE::MAIN_MENU;
     }
     Resume(host);
-    return SCREEN_GAME;
+    return SCREEN_STATE::GAME;
 }
 
-int TUTORIAL::FailurePass(PUZZLE_REQUESTERS& req, TUTORIAL_HOST& host) {
-    if (!loadFailed_) return SCREEN_GAME;
+SCREEN_STATE TUTORIAL::FailurePass(PUZZLE_REQUESTERS& req, TUTORIAL_HOST& host) {
+    if (!loadFailed_) return SCREEN_STATE::GAME;
     if (!req.IsOpen(REQ_TUTORIAL_LOAD_FAILED)) {
         req.Open(REQ_TUTORIAL_LOAD_FAILED, TextLibGet(textlib, 90), TextLibGet(textlib, 91),
                  TextLibGet(textlib, 59), nullptr);
-        return SCREEN_GAME;
+        return SCREEN_STATE::GAME;
     }
-    if (req.Answer(REQ_TUTORIAL_LOAD_FAILED) == REQ_ANSWER::NONE) return SCREEN_GAME;
+    if (req.Answer(REQ_TUTORIAL_LOAD_FAILED) == REQ_ANSWER::NONE) return SCREEN_STATE::GAME;
     req.Close(REQ_TUTORIAL_LOAD_FAILED);
     Quit(host);
     loadFailed_ = false;
-    return SCREEN_MAIN_MENU;
+    return SCREEN_STATE::MAIN_MENU;
 }

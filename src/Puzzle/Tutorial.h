@@ -101,12 +101,13 @@ public:
     // changed is restored (arrow visible, goal display on, goal box closed).
     void EndStep(GAME_DATA& gd, TUTORIAL_HOST& host);
 
-    // Screen state 15 (the quit requester), one pass: opens it and suspends on the first pass;
-    // OK quits (SCREEN_MAIN_MENU), Cancel resumes (SCREEN_GAME); SCREEN_TUTORIAL_QUIT meanwhile.
-    int QuitRequesterPass(PUZZLE_REQUESTERS& req, TUTORIAL_HOST& host);
+    // SCREEN_STATE::TUTORIAL_QUIT (the quit requester), one pass: opens it and suspends on the first pass;
+    // OK quits (SCREEN_STATE::MAIN_MENU), Cancel resumes (SCREEN_STATE::GAME); SCREEN_STATE::TUTORIAL_QUIT
+    // meanwhile.
+    SCREEN_STATE QuitRequesterPass(PUZZLE_REQUESTERS& req, TUTORIAL_HOST& host);
     // A position that could not be loaded ends the tutorial: the message's confirmation leads to
-    // the main menu. SCREEN_GAME while nothing failed.
-    int FailurePass(PUZZLE_REQUESTERS& req, TUTORIAL_HOST& host);
+    // the main menu. SCREEN_STATE::GAME while nothing failed.
+    SCREEN_STATE FailurePass(PUZZLE_REQUESTERS& req, TUTORIAL_HOST& host);
 
     bool Active() const { return active_; }
     bool Suspended() const { return suspended_; }

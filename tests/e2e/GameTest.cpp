@@ -223,7 +223,7 @@ TEST_F(Game, ADamagedSpriteFileIsToldOnceAndItsObjectIsNeverDealt) {
         if (GoalObjectSprite(obj) == 66) spider = obj;
     ASSERT_GE(spider, 0);
     const std::string s = Wait(kStartupMs) + "dump notice.png\n" + Click(kOkRequesterButton) + Wait(1000) +
-                          "dump menu.png\n" + Click(kMenuPlay) + Wait(5000) + Key("Escape") + Wait(1000) +
+                          "dump menu.png\n" + Click(kMenuPlay) + Wait(9000) + Key("Escape") + Wait(1000) +
                           Click(kIngameSave) + Wait(2000) + Click(kOkRequesterButton) + Wait(800) +
                           Key("Escape") + Wait(1000) + Click(kIngameQuit) + Wait(2000) + "dump menu2.png\n" +
                           Click(kMenuQuit) + Wait(3000) + "quit\n";

@@ -49,7 +49,7 @@ protected:
         Pass(screen, control);
         Click(289, 170);
         ASSERT_TRUE(PassUntil(
-            screen, control, [&] { return screen.State() == flow::STATE_GAME; }, 10000));
+            screen, control, [&] { return screen.State() == SCREEN_STATE::GAME; }, 10000));
         ASSERT_TRUE(PassUntil(screen, control, [&] { return screen.Map()->turn.state == TURN_START; }));
         Pass(screen, control);
         MoveTo(740, 70);
@@ -113,7 +113,7 @@ TEST_F(FirstGameAids, TheHelpShowsThePhaseStopsTheTurnsTimeAndItsClosingKeyDoesN
         Key(KEY_ESCAPE); // closes the help only: no game menu
         Pass(screen, control);
         EXPECT_FALSE(aids.HelpOpen());
-        EXPECT_EQ(screen.State(), flow::STATE_GAME);
+        EXPECT_EQ(screen.State(), SCREEN_STATE::GAME);
     });
     EXPECT_EQ(rc, 0);
 }

@@ -113,7 +113,7 @@ TEST(FlowRules, TheSaveNameIsTheFirstPersonsFigureInSetUpOrderElseTheFirstComput
 
 TEST(FlowRules, TheEscapeLadder) {
     using A = ESCAPE_ACTION;
-    auto at = [](int16_t state) {
+    auto at = [](SCREEN_STATE state) {
         ESCAPE_CONTEXT c;
         c.state = state;
         return c;
@@ -124,44 +124,44 @@ TEST(FlowRules, TheEscapeLadder) {
         A action;
     };
     std::vector<Case> cases = {
-        {"in the game", at(STATE_GAME), A::OPEN_INGAME},
-        {"in the in-game menu", at(STATE_INGAME_MENU), A::CLOSE_INGAME},
-        {"main menu", at(STATE_MAIN_MENU), A::NONE},
-        {"set-up", at(STATE_SETUP), A::NONE},
-        {"too-few-players message", at(STATE_TOO_FEW_PLAYERS), A::NONE},
-        {"riddle list", at(STATE_RIDDLE_LIST), A::CLOSE_RIDDLES},
-        {"ceremony", at(STATE_CEREMONY), A::END_CEREMONY},
-        {"game over", at(STATE_GAME_OVER), A::NONE},
+        {"in the game", at(SCREEN_STATE::GAME), A::OPEN_INGAME},
+        {"in the in-game menu", at(SCREEN_STATE::INGAME_MENU), A::CLOSE_INGAME},
+        {"main menu", at(SCREEN_STATE::MAIN_MENU), A::NONE},
+        {"set-up", at(SCREEN_STATE::SETUP), A::NONE},
+        {"too-few-players message", at(SCREEN_STATE::TOO_FEW_PLAYERS), A::NONE},
+        {"riddle list", at(SCREEN_STATE::RIDDLE_LIST), A::CLOSE_RIDDLES},
+        {"ceremony", at(SCREEN_STATE::CEREMONY), A::END_CEREMONY},
+        {"game over", at(SCREEN_STATE::GAME_OVER), A::NONE},
     };
-    ESCAPE_CONTEXT c = at(STATE_GAME);
+    ESCAPE_CONTEXT c = at(SCREEN_STATE::GAME);
     c.computerThinks = true;
     cases.push_back({"the computer thinks", c, A::NONE});
-    c = at(STATE_GAME);
+    c = at(SCREEN_STATE::GAME);
     c.paused = true;
     cases.push_back({"paused", c, A::NONE});
-    c = at(STATE_GAME);
+    c = at(SCREEN_STATE::GAME);
     c.blockingMessageOpen = true;
     cases.push_back({"a message is open", c, A::NONE});
-    c = at(STATE_GAME);
+    c = at(SCREEN_STATE::GAME);
     c.shiftRunning = true;
     cases.push_back({"a shift slides", c, A::NONE});
-    c = at(STATE_LOAD_LIST);
+    c = at(SCREEN_STATE::LOAD_LIST);
     c.loadListOpen = true;
     cases.push_back({"load list", c, A::CLOSE_LOAD_LIST});
-    c = at(STATE_HIGHSCORE);
+    c = at(SCREEN_STATE::HIGHSCORE);
     c.highscoreListOpen = true;
     cases.push_back({"highscore list", c, A::CLOSE_HIGHSCORES});
-    c = at(STATE_HIGHSCORE);
+    c = at(SCREEN_STATE::HIGHSCORE);
     cases.push_back({"highscore state without its list", c, A::NONE});
-    c = at(STATE_INGAME_MENU);
+    c = at(SCREEN_STATE::INGAME_MENU);
     c.computerThinks = true;
     c.paused = true;
     cases.push_back({"in-game menu while the computer thinks", c, A::CLOSE_INGAME});
-    c = at(STATE_GAME);
+    c = at(SCREEN_STATE::GAME);
     c.tutorialRuns = true;
     c.computerThinks = true;
     cases.push_back({"tutorial", c, A::TUTORIAL_QUIT});
-    c = at(STATE_INGAME_MENU);
+    c = at(SCREEN_STATE::INGAME_MENU);
     c.tutorialRuns = true;
     cases.push_back({"tutorial before the in-game menu", c, A::TUTORIAL_QUIT});
     for (const Case& k : cases)

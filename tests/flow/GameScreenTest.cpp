@@ -66,7 +66,7 @@ protected:
         Pass(screen, control);
         Click(kMenuPlayX, kMenuPlayY);
         ASSERT_TRUE(PassUntil(
-            screen, control, [&] { return screen.State() == flow::STATE_GAME; }, 10000));
+            screen, control, [&] { return screen.State() == SCREEN_STATE::GAME; }, 10000));
         // a person's turn begins with a press on the goal card
         ASSERT_TRUE(PassUntil(screen, control, [&] { return screen.Map()->turn.state == TURN_START; }));
         Pass(screen, control);
@@ -134,17 +134,17 @@ TEST_F(GameScreen, KeysRotateAtMostEvery250MsOfGameTimeAndEscapeOpensAndClosesTh
         // Escape: the game menu opens (the game pauses) and closes again; while the computer
         // thinks, Escape does nothing.
         KeyUp(KEY_ESCAPE);
-        EXPECT_EQ(screen.State(), flow::STATE_INGAME_MENU);
+        EXPECT_EQ(screen.State(), SCREEN_STATE::INGAME_MENU);
         EXPECT_EQ(data.paused, 1);
         Pass(screen, control);
         Pass(screen, control);
         KeyUp(KEY_ESCAPE);
-        EXPECT_EQ(screen.State(), flow::STATE_GAME);
+        EXPECT_EQ(screen.State(), SCREEN_STATE::GAME);
         EXPECT_EQ(data.paused, 0);
         const int32_t turnState = map.turn.state;
         map.turn.state = TURN_WAIT_AI;
         KeyUp(KEY_ESCAPE);
-        EXPECT_EQ(screen.State(), flow::STATE_GAME) << "Escape while the computer thinks";
+        EXPECT_EQ(screen.State(), SCREEN_STATE::GAME) << "Escape while the computer thinks";
         map.turn.state = turnState;
         Pass(screen, control);
 
@@ -153,7 +153,7 @@ TEST_F(GameScreen, KeysRotateAtMostEvery250MsOfGameTimeAndEscapeOpensAndClosesTh
         ASSERT_TRUE(PassUntil(
             screen, control, [&] { return map.IsAnimationRunning(); }, 5000));
         KeyUp(KEY_ESCAPE);
-        EXPECT_EQ(screen.State(), flow::STATE_GAME) << "Escape during the slide";
+        EXPECT_EQ(screen.State(), SCREEN_STATE::GAME) << "Escape during the slide";
         EXPECT_EQ(data.paused, 0);
     });
     EXPECT_EQ(rc, 0);
@@ -274,7 +274,7 @@ TEST_F(GameScreen, APersonsTurnShowsWhatItWaitsForAndATimedOutTurnPassesToTheNex
         Pass(screen, control);
         Click(kMenuPlayX, kMenuPlayY);
         ASSERT_TRUE(PassUntil(
-            screen, control, [&] { return screen.State() == flow::STATE_GAME; }, 10000));
+            screen, control, [&] { return screen.State() == SCREEN_STATE::GAME; }, 10000));
         GAMEMAP& map = *screen.Map();
         ASSERT_TRUE(PassUntil(screen, control, [&] { return map.turn.state == TURN_START; }));
         const int p = map.GetCurrentPlayer();
@@ -392,8 +392,8 @@ TEST_F(GameScreen, TheTutorialsFigureStepTakesAShortClickOnTheFiguresPicture) {
         Pass(screen, control);
         Click(538, 367); // "Tutorial"
         ASSERT_TRUE(PassUntil(
-            screen, control, [&] { return screen.State() == flow::STATE_GAME && screen.Tutorial().Active(); },
-            10000));
+            screen, control,
+            [&] { return screen.State() == SCREEN_STATE::GAME && screen.Tutorial().Active(); }, 10000));
         // straight to the step, on its board
         TUTORIAL& tutorial = screen.Tutorial();
         for (int i = 0; i < kFigureStep; ++i)

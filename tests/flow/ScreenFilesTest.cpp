@@ -48,7 +48,7 @@ void ClickAndPass(MAINMAP& screen, GLOBAL_CONTROL_BASE& control, int x, int y) {
     Pass(screen, control);
 }
 
-bool WaitState(MAINMAP& screen, GLOBAL_CONTROL_BASE& control, int16_t state) {
+bool WaitState(MAINMAP& screen, GLOBAL_CONTROL_BASE& control, SCREEN_STATE state) {
     return PassUntil(
         screen, control, [&] { return screen.State() == state; }, 10000);
 }
@@ -107,7 +107,7 @@ TEST_F(ScreenFiles, PlayWithoutAReadablePlayerFileDealsTheDefaultPlayersAndSaysS
                 Pass(screen, control);
                 Pass(screen, control);
                 ClickAndPass(screen, control, kPlayX, kPlayY);
-                ASSERT_TRUE(WaitState(screen, control, flow::STATE_GAME));
+                ASSERT_TRUE(WaitState(screen, control, SCREEN_STATE::GAME));
                 EXPECT_EQ(Players(*screen.Map()), kDefaultPlayers);
                 Pass(screen, control);
                 EXPECT_TRUE(NoticeShown(screen));
@@ -119,13 +119,13 @@ TEST_F(ScreenFiles, PlayWithoutAReadablePlayerFileDealsTheDefaultPlayersAndSaysS
                 // back to the menu and "Play" again: the game starts without a second message
                 ASSERT_TRUE(FirstTurn(screen, control));
                 KeyUp(KEY_ESCAPE);
-                ASSERT_TRUE(WaitState(screen, control, flow::STATE_INGAME_MENU));
+                ASSERT_TRUE(WaitState(screen, control, SCREEN_STATE::INGAME_MENU));
                 Pass(screen, control);
                 ClickAndPass(screen, control, 408, 397); // quit game
-                ASSERT_TRUE(WaitState(screen, control, flow::STATE_MAIN_MENU));
+                ASSERT_TRUE(WaitState(screen, control, SCREEN_STATE::MAIN_MENU));
                 Pass(screen, control);
                 ClickAndPass(screen, control, kPlayX, kPlayY);
-                ASSERT_TRUE(WaitState(screen, control, flow::STATE_GAME));
+                ASSERT_TRUE(WaitState(screen, control, SCREEN_STATE::GAME));
                 Pass(screen, control);
                 EXPECT_FALSE(NoticeShown(screen));
                 EXPECT_EQ(data.paused, 0);
@@ -144,11 +144,11 @@ TEST_F(ScreenFiles, StartWithAnUnwritablePlayerFilePlaysTheSetUpAndSaysSo) {
         Pass(screen, control);
         Pass(screen, control);
         ClickAndPass(screen, control, kNewGameX, kNewGameY);
-        ASSERT_TRUE(WaitState(screen, control, flow::STATE_SETUP));
+        ASSERT_TRUE(WaitState(screen, control, SCREEN_STATE::SETUP));
         Pass(screen, control);
         plat::SetFailPoint("file.write");
         ClickAndPass(screen, control, kStartX, kStartY);
-        ASSERT_TRUE(WaitState(screen, control, flow::STATE_GAME));
+        ASSERT_TRUE(WaitState(screen, control, SCREEN_STATE::GAME));
         plat::ClearFailPoint("file.write");
         EXPECT_EQ(Players(*screen.Map()), kDefaultPlayers) << "the players the set-up menu shows";
         Pass(screen, control);
@@ -183,7 +183,7 @@ TEST_F(ScreenFiles, FailedSavesBetweenTurnsAreToldOnceUntilOneWorksAgain) {
         Pass(screen, control);
         plat::SetFailPoint("file.write");
         ClickAndPass(screen, control, kPlayX, kPlayY);
-        ASSERT_TRUE(WaitState(screen, control, flow::STATE_GAME));
+        ASSERT_TRUE(WaitState(screen, control, SCREEN_STATE::GAME));
         ASSERT_TRUE(FirstTurn(screen, control));
         plat::ClearFailPoint("file.write");
         EXPECT_FALSE(map.LastAutosaveOk());
@@ -220,11 +220,11 @@ TEST_F(ScreenFiles, ADamagedRiddleProgressIsToldAtTheMenuAndKeepsItsRiddles) {
         Pass(screen, control);
         EXPECT_TRUE(NoticeShown(screen));
         ClickAndPass(screen, control, kRiddlesX, kRiddlesY);
-        EXPECT_EQ(screen.State(), flow::STATE_MAIN_MENU) << "the message comes first";
+        EXPECT_EQ(screen.State(), SCREEN_STATE::MAIN_MENU) << "the message comes first";
         ClickAndPass(screen, control, kNoticeOkX, kNoticeOkY);
         EXPECT_FALSE(NoticeShown(screen));
         ClickAndPass(screen, control, kRiddlesX, kRiddlesY);
-        EXPECT_EQ(screen.State(), flow::STATE_RIDDLE_LIST);
+        EXPECT_EQ(screen.State(), SCREEN_STATE::RIDDLE_LIST);
     });
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(File("data/riddles/riddle.cfg"), "#dle = \"3\"\r\n#set = \"50\"\r\n");

@@ -50,7 +50,7 @@ void ClickAndPass(MAINMAP& screen, GLOBAL_CONTROL_BASE& control, int x, int y) {
     Pass(screen, control);
 }
 
-bool WaitState(MAINMAP& screen, GLOBAL_CONTROL_BASE& control, int16_t state) {
+bool WaitState(MAINMAP& screen, GLOBAL_CONTROL_BASE& control, SCREEN_STATE state) {
     return PassUntil(
         screen, control, [&] { return screen.State() == state; }, 10000);
 }
@@ -78,7 +78,7 @@ TEST_F(ScreenStates, TheTutorialsTrackGivesWayToTheGameMusicAndTheMusicEndsWithT
         heard = true;
         EXPECT_EQ(plat::MusicPlayingTrack(), 2);
         ClickAndPass(screen, control, kTutorialX, kTutorialY);
-        ASSERT_TRUE(WaitState(screen, control, flow::STATE_GAME));
+        ASSERT_TRUE(WaitState(screen, control, SCREEN_STATE::GAME));
         EXPECT_EQ(plat::MusicPlayingTrack(), 3);
         // 80 s of game clock in a moment
         GameClock().SetSpeed(1600.0f);
@@ -100,7 +100,7 @@ TEST_F(ScreenStates, AGameSavedInTheCloseUpLoadsIntoTheCloseUp) {
         Pass(screen, control);
         Pass(screen, control);
         ClickAndPass(screen, control, kPlayX, kPlayY);
-        ASSERT_TRUE(WaitState(screen, control, flow::STATE_GAME));
+        ASSERT_TRUE(WaitState(screen, control, SCREEN_STATE::GAME));
         GAMEMAP& map = *screen.Map();
         ASSERT_TRUE(PassUntil(screen, control, [&] { return map.turn.state == TURN_START; }));
         map.Iso()->SetZoom(1);
@@ -111,17 +111,17 @@ TEST_F(ScreenStates, AGameSavedInTheCloseUpLoadsIntoTheCloseUp) {
 
         // Escape, "quit game", "load game", the game, OK
         KeyUp(KEY_ESCAPE);
-        ASSERT_TRUE(WaitState(screen, control, flow::STATE_INGAME_MENU));
+        ASSERT_TRUE(WaitState(screen, control, SCREEN_STATE::INGAME_MENU));
         Pass(screen, control);
         ClickAndPass(screen, control, kQuitGameX, kQuitGameY);
-        ASSERT_TRUE(WaitState(screen, control, flow::STATE_MAIN_MENU));
+        ASSERT_TRUE(WaitState(screen, control, SCREEN_STATE::MAIN_MENU));
         Pass(screen, control);
         ClickAndPass(screen, control, kLoadX, kLoadY);
-        ASSERT_TRUE(WaitState(screen, control, flow::STATE_LOAD_LIST));
+        ASSERT_TRUE(WaitState(screen, control, SCREEN_STATE::LOAD_LIST));
         Pass(screen, control);
         ClickAndPass(screen, control, kListRowX, kListRowY);
         ClickAndPass(screen, control, kListOkX, kListOkY);
-        ASSERT_TRUE(WaitState(screen, control, flow::STATE_GAME));
+        ASSERT_TRUE(WaitState(screen, control, SCREEN_STATE::GAME));
         EXPECT_EQ(map.Iso()->GetZoom(), 1);
         Pass(screen, control);
         EXPECT_EQ(map.Iso()->GetZoom(), 1);
@@ -137,11 +137,11 @@ TEST_F(ScreenStates, TheRiddleListAfterARiddleHidesTheInGameButton) {
         Pass(screen, control);
         Pass(screen, control);
         ClickAndPass(screen, control, kRiddlesX, kRiddlesY);
-        ASSERT_TRUE(WaitState(screen, control, flow::STATE_RIDDLE_LIST));
+        ASSERT_TRUE(WaitState(screen, control, SCREEN_STATE::RIDDLE_LIST));
         Pass(screen, control);
         ClickAndPass(screen, control, kListRowX, kListRowY); // riddle 1
         ClickAndPass(screen, control, kListOkX, kListOkY);
-        ASSERT_TRUE(WaitState(screen, control, flow::STATE_GAME));
+        ASSERT_TRUE(WaitState(screen, control, SCREEN_STATE::GAME));
         GAMEMAP& map = *screen.Map();
         ASSERT_EQ(map.turn.riddle, 1);
         Pass(screen, control);
@@ -152,16 +152,16 @@ TEST_F(ScreenStates, TheRiddleListAfterARiddleHidesTheInGameButton) {
         Pass(screen, control);
         Pass(screen, control);
         ClickAndPass(screen, control, kRequesterOkX, kRequesterOkY);
-        ASSERT_TRUE(WaitState(screen, control, flow::STATE_RIDDLE_LIST));
+        ASSERT_TRUE(WaitState(screen, control, SCREEN_STATE::RIDDLE_LIST));
         Pass(screen, control);
 
         ClickAndPass(screen, control, kIngameButtonX, kIngameButtonY);
-        EXPECT_EQ(screen.State(), flow::STATE_RIDDLE_LIST);
+        EXPECT_EQ(screen.State(), SCREEN_STATE::RIDDLE_LIST);
         EXPECT_EQ(data.paused, 0);
         // the list still answers: Back returns to the main menu
         KeyUp(KEY_ESCAPE);
         Pass(screen, control);
-        EXPECT_EQ(screen.State(), flow::STATE_MAIN_MENU);
+        EXPECT_EQ(screen.State(), SCREEN_STATE::MAIN_MENU);
     });
     EXPECT_EQ(rc, 0);
 }

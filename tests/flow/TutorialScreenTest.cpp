@@ -231,15 +231,16 @@ TEST_F(TutorialScreen, PlaysToItsEndThroughGoOnInAScriptedTurnAndLeavesThePlayer
     const fs::path d = dir_->Path();
     const auto before = PlayerFiles(d);
     int escapedPlayer = -1, escapedState = -1, sulvaGoalsAtEscape = -1, sulvaGoalsAfterTurn = -1;
-    int lastStep = -1, stateAfter = -1;
+    int lastStep = -1;
+    SCREEN_STATE stateAfter = SCREEN_STATE::LOADING;
     bool requesterOpened = false;
     const int rc = screenharness::Run([&](MAINMAP& screen, GAME_DATA&, GLOBAL_CONTROL_BASE& control) {
         Pass(screen, control); // the main menu appears
         Pass(screen, control);
         ClickAt(screen, control, kMenuTutorialX, kMenuTutorialY);
         ASSERT_TRUE(PassUntil(
-            screen, control, [&] { return screen.State() == flow::STATE_GAME && screen.Tutorial().Active(); },
-            10000));
+            screen, control,
+            [&] { return screen.State() == SCREEN_STATE::GAME && screen.Tutorial().Active(); }, 10000));
         GameClock().SetSpeed(kClockSpeed);
         GAMEMAP& map = *screen.Map();
         const TUTORIAL& tut = screen.Tutorial();
@@ -267,14 +268,14 @@ TEST_F(TutorialScreen, PlaysToItsEndThroughGoOnInAScriptedTurnAndLeavesThePlayer
                 PressKey(screen, control, KEY_ESCAPE);
                 requesterOpened = PassUntil(
                     screen, control,
-                    [&] { return screen.State() == flow::STATE_TUTORIAL_QUIT && tut.Suspended(); }, 5000);
+                    [&] { return screen.State() == SCREEN_STATE::TUTORIAL_QUIT && tut.Suspended(); }, 5000);
                 Pass(screen, control);
                 DumpFrame(d, "tutorial_quit_requester.png");
                 const auto resume = std::chrono::steady_clock::now() + std::chrono::seconds(3);
                 PassUntil(screen, control, [&] { return std::chrono::steady_clock::now() > resume; });
                 ClickAt(screen, control, kGoOnX, kGoOnY);
                 PassUntil(
-                    screen, control, [&] { return screen.State() == flow::STATE_GAME && !tut.Suspended(); },
+                    screen, control, [&] { return screen.State() == SCREEN_STATE::GAME && !tut.Suspended(); },
                     5000);
                 continue;
             }
@@ -285,14 +286,14 @@ TEST_F(TutorialScreen, PlaysToItsEndThroughGoOnInAScriptedTurnAndLeavesThePlayer
         // Sulva is home: the game is over and shows its ceremony, without a new highscore entry
         // (the winner requester would come first).
         ASSERT_TRUE(PassUntil(
-            screen, control, [&] { return screen.State() == flow::STATE_CEREMONY; }, 10000))
-            << "state " << screen.State();
+            screen, control, [&] { return screen.State() == SCREEN_STATE::CEREMONY; }, 10000))
+            << "state " << static_cast<int>(screen.State());
         for (int i = 0; i < 20; ++i)
             Pass(screen, control);
         DumpFrame(d, "tutorial_ceremony.png");
         ClickAt(screen, control, kCeremonyOkX, kCeremonyOkY);
         PassUntil(
-            screen, control, [&] { return screen.State() == flow::STATE_MAIN_MENU; }, 5000);
+            screen, control, [&] { return screen.State() == SCREEN_STATE::MAIN_MENU; }, 5000);
         stateAfter = screen.State();
     });
     EXPECT_EQ(rc, 0);
@@ -301,7 +302,7 @@ TEST_F(TutorialScreen, PlaysToItsEndThroughGoOnInAScriptedTurnAndLeavesThePlayer
     EXPECT_EQ(escapedPlayer, 0) << "Escape in Sulva's scripted turn";
     EXPECT_EQ(escapedState, TURN_SHIFT);
     EXPECT_EQ(sulvaGoalsAfterTurn, sulvaGoalsAtEscape - 1) << "her turn went on to her goal";
-    EXPECT_EQ(stateAfter, flow::STATE_MAIN_MENU);
+    EXPECT_EQ(stateAfter, SCREEN_STATE::MAIN_MENU);
     // The player's files: the same names with the same bytes.
     const auto after = PlayerFiles(d);
     EXPECT_EQ(after.size(), before.size());

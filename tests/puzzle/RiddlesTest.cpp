@@ -137,18 +137,18 @@ TEST_F(RiddlesTest, LoadingResetsTheSaveNameAndAFailureGoesBackToTheList) {
     RIDDLES r(dir.c_str());
     r.Init();
     r.SetCurrent(1);
-    EXPECT_EQ(r.LoadPass(*map, gd, req), SCREEN_GAME);
+    EXPECT_EQ(r.LoadPass(*map, gd, req), SCREEN_STATE::GAME);
     EXPECT_EQ(map->turn.riddle, 1);
     EXPECT_STREQ(gd.save_dir, "SaveGame");
     EXPECT_STREQ(gd.save_name, "corvellan.sav");
 
     r.SetCurrent(2); // no such file
-    EXPECT_EQ(r.LoadPass(*map, gd, req), SCREEN_LOAD_RIDDLE);
+    EXPECT_EQ(r.LoadPass(*map, gd, req), SCREEN_STATE::LOAD_RIDDLE);
     EXPECT_TRUE(req.IsOpen(REQ_RIDDLE_LOAD_FAILED));
-    EXPECT_EQ(r.LoadPass(*map, gd, req), SCREEN_LOAD_RIDDLE); // waits, no second load
+    EXPECT_EQ(r.LoadPass(*map, gd, req), SCREEN_STATE::LOAD_RIDDLE); // waits, no second load
     EXPECT_EQ(req.slot[REQ_RIDDLE_LOAD_FAILED].opened, 1);
     req.Press(REQ_RIDDLE_LOAD_FAILED, REQ_ANSWER::OK);
-    EXPECT_EQ(r.LoadPass(*map, gd, req), SCREEN_RIDDLE_LIST);
+    EXPECT_EQ(r.LoadPass(*map, gd, req), SCREEN_STATE::RIDDLE_LIST);
     EXPECT_FALSE(req.IsOpen(REQ_RIDDLE_LOAD_FAILED));
     EXPECT_STREQ(gd.save_dir, "SaveGame");
 }
@@ -158,13 +158,14 @@ TEST_F(RiddlesTest, RiddleEndUnlocksOnlyFromTheHighestRiddle) {
     struct {
         int unlocked, current, points;
         REQ_ANSWER answer;
-        int state, dleAfter, currentAfter;
+        SCREEN_STATE state;
+        int dleAfter, currentAfter;
     } cases[] = {
-        {3, 2, 120, REQ_ANSWER::OK, SCREEN_RIDDLE_LIST, 3, 2},   // an older riddle: the list
-        {3, 3, 120, REQ_ANSWER::OK, SCREEN_LOAD_RIDDLE, 4, 4},   // the highest: the next one
-        {3, 3, 0, REQ_ANSWER::OK, SCREEN_LOAD_RIDDLE, 3, 3},     // not solved: the same again
-        {3, 3, 0, REQ_ANSWER::CANCEL, SCREEN_MAIN_MENU, 3, 3},   // not solved: the menu
-        {3, 3, 120, REQ_ANSWER::CANCEL, SCREEN_MAIN_MENU, 4, 4}, // solved: unlocked all the same
+        {3, 2, 120, REQ_ANSWER::OK, SCREEN_STATE::RIDDLE_LIST, 3, 2},   // an older riddle: the list
+        {3, 3, 120, REQ_ANSWER::OK, SCREEN_STATE::LOAD_RIDDLE, 4, 4},   // the highest: the next one
+        {3, 3, 0, REQ_ANSWER::OK, SCREEN_STATE::LOAD_RIDDLE, 3, 3},     // not solved: the same again
+        {3, 3, 0, REQ_ANSWER::CANCEL, SCREEN_STATE::MAIN_MENU, 3, 3},   // not solved: the menu
+        {3, 3, 120, REQ_ANSWER::CANCEL, SCREEN_STATE::MAIN_MENU, 4, 4}, // solved: unlocked all the same
     };
     for (const auto& c : cases) {
         WriteCfg("#dle = \"" + std::to_string(c.unlocked) + "\"\r\n#set = \"50\"\r\n");
@@ -172,9 +173,9 @@ TEST_F(RiddlesTest, RiddleEndUnlocksOnlyFromTheHighestRiddle) {
         r.Init();
         r.SetCurrent(c.current);
         EndWith(c.points);
-        EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_GAME);
+        EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_STATE::GAME);
         ASSERT_TRUE(req.IsOpen(REQ_RIDDLE_END));
-        EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_GAME); // waits for the player
+        EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_STATE::GAME); // waits for the player
         req.Press(REQ_RIDDLE_END, c.answer);
         EXPECT_EQ(r.GamePass(*map, gd, req), c.state) << c.current << " " << c.points;
         EXPECT_FALSE(req.IsOpen(REQ_RIDDLE_END));
@@ -189,12 +190,12 @@ TEST_F(RiddlesTest, TheLastRiddleShowsTheFinalMessageAndUnlocksNothing) {
     r.Init();
     r.SetCurrent(50);
     EndWith(300);
-    EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_GAME);
+    EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_STATE::GAME);
     EXPECT_TRUE(req.IsOpen(REQ_RIDDLE_LAST));
     EXPECT_TRUE(req.slot[REQ_RIDDLE_LAST].okOnly);
     EXPECT_FALSE(req.IsOpen(REQ_RIDDLE_END));
     req.Press(REQ_RIDDLE_LAST, REQ_ANSWER::OK);
-    EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_MAIN_MENU);
+    EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_STATE::MAIN_MENU);
     EXPECT_EQ(r.ReadUnlocked(), 50);
 }
 
@@ -203,21 +204,21 @@ TEST_F(RiddlesTest, UnsolvableCheckRunsOncePerMovePhase) {
     WriteRiddle(1);
     RIDDLES r(dir.c_str());
     r.Init();
-    ASSERT_EQ(r.LoadPass(*map, gd, req), SCREEN_GAME);
+    ASSERT_EQ(r.LoadPass(*map, gd, req), SCREEN_STATE::GAME);
     // wall the goal in: every side of its tile closed, its neighbours' sides too
     const int goalField = map->GetCurrentGoalField(0);
     ASSERT_GE(goalField, 0);
     map->GetMapField(goalField)->SetBounds(BOUND_ALL);
     map->turn.state = TURN_MOVE;
     ASSERT_FALSE(RiddleGoalReachable(*map));
-    EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_GAME);
+    EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_STATE::GAME);
     ASSERT_TRUE(req.IsOpen(REQ_RIDDLE_UNSOLVABLE));
     EXPECT_EQ(gd.paused, 1);
     req.Press(REQ_RIDDLE_UNSOLVABLE, REQ_ANSWER::OK);
-    EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_LOAD_RIDDLE);
+    EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_STATE::LOAD_RIDDLE);
     EXPECT_EQ(gd.paused, 0);
     // the same move phase is not checked again; the next one is
-    EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_GAME);
+    EXPECT_EQ(r.GamePass(*map, gd, req), SCREEN_STATE::GAME);
     EXPECT_EQ(req.slot[REQ_RIDDLE_UNSOLVABLE].opened, 1);
     map->turn.state = TURN_SHIFT;
     r.GamePass(*map, gd, req);
@@ -226,7 +227,7 @@ TEST_F(RiddlesTest, UnsolvableCheckRunsOncePerMovePhase) {
     EXPECT_EQ(req.slot[REQ_RIDDLE_UNSOLVABLE].opened, 2);
     req.Press(REQ_RIDDLE_UNSOLVABLE, REQ_ANSWER::CANCEL);
     bool stop = false;
-    EXPECT_EQ(r.GamePass(*map, gd, req, &stop), SCREEN_MAIN_MENU);
+    EXPECT_EQ(r.GamePass(*map, gd, req, &stop), SCREEN_STATE::MAIN_MENU);
     EXPECT_TRUE(stop);
 }
 
@@ -268,7 +269,7 @@ TEST_F(RiddlesTest, AProgressFileCutAnywhereKeepsTheRiddlesThatCanBeRead) {
         EndWith(100);
         riddles.GamePass(*map, gd, req);
         req.Press(REQ_RIDDLE_END, REQ_ANSWER::OK);
-        EXPECT_EQ(riddles.GamePass(*map, gd, req), SCREEN_LOAD_RIDDLE);
+        EXPECT_EQ(riddles.GamePass(*map, gd, req), SCREEN_STATE::LOAD_RIDDLE);
         EXPECT_EQ(riddles.ReadUnlocked(), readable + 1);
     }
 }
@@ -332,7 +333,7 @@ TEST_F(RiddlesTest, AnUnreadableProgressIsKeptAsideAndAnUnwrittenOneStaysOpenFor
     riddles.GamePass(*map, gd, req);
     req.Press(REQ_RIDDLE_END, REQ_ANSWER::CANCEL);
     plat::SetFailPoint("file.write");
-    EXPECT_EQ(riddles.GamePass(*map, gd, req), SCREEN_MAIN_MENU);
+    EXPECT_EQ(riddles.GamePass(*map, gd, req), SCREEN_STATE::MAIN_MENU);
     plat::ClearFailPoint("file.write");
     EXPECT_EQ(riddles.TakeNotes(), std::vector<RIDDLE_NOTE>{RIDDLE_NOTE::PROGRESS_NOT_WRITTEN});
     EXPECT_EQ(riddles.ReadUnlocked(), 4) << "the old file is intact";

@@ -99,7 +99,7 @@ TEST_F(TutorialTest, EscapeSilencesTheNarrationAndCancelRestartsIt) {
     ASSERT_TRUE(RunTo(1));
     Frame();
     ASSERT_FALSE(host.lines.empty());
-    EXPECT_EQ(tut.QuitRequesterPass(req, host), SCREEN_TUTORIAL_QUIT);
+    EXPECT_EQ(tut.QuitRequesterPass(req, host), SCREEN_STATE::TUTORIAL_QUIT);
     EXPECT_TRUE(tut.Suspended());
     EXPECT_TRUE(host.lines.back().stopped);
     const size_t before = host.lines.size();
@@ -107,14 +107,14 @@ TEST_F(TutorialTest, EscapeSilencesTheNarrationAndCancelRestartsIt) {
         Frame(); // suspended: nothing moves on
     EXPECT_EQ(tut.CurrentStep(), 1);
     req.Press(REQ_TUTORIAL_QUIT, REQ_ANSWER::CANCEL);
-    EXPECT_EQ(tut.QuitRequesterPass(req, host), SCREEN_GAME);
+    EXPECT_EQ(tut.QuitRequesterPass(req, host), SCREEN_STATE::GAME);
     ASSERT_EQ(host.lines.size(), before + 1);
     EXPECT_EQ(host.lines.back().entry, 1); // the same line from its beginning
     EXPECT_FALSE(tut.Suspended());
 
     tut.QuitRequesterPass(req, host);
     req.Press(REQ_TUTORIAL_QUIT, REQ_ANSWER::OK);
-    EXPECT_EQ(tut.QuitRequesterPass(req, host), SCREEN_MAIN_MENU);
+    EXPECT_EQ(tut.QuitRequesterPass(req, host), SCREEN_STATE::MAIN_MENU);
     EXPECT_FALSE(tut.Active());
 }
 
@@ -145,11 +145,11 @@ TEST(TutorialSuspend, ARequesterDuringAScriptedTurnLetsTheTurnGoOnAfterCancel) {
         ASSERT_TRUE(play.RunTo(c.step));
         for (int ms = 0; ms < c.suspendMs; ms += 20)
             play.Frame();
-        ASSERT_EQ(tut.QuitRequesterPass(req, play), SCREEN_TUTORIAL_QUIT);
+        ASSERT_EQ(tut.QuitRequesterPass(req, play), SCREEN_STATE::TUTORIAL_QUIT);
         for (int ms = 0; ms < 3000; ms += 20)
             play.Frame();
         req.Press(REQ_TUTORIAL_QUIT, REQ_ANSWER::CANCEL);
-        ASSERT_EQ(tut.QuitRequesterPass(req, play), SCREEN_GAME);
+        ASSERT_EQ(tut.QuitRequesterPass(req, play), SCREEN_STATE::GAME);
         ASSERT_TRUE(play.RunTo(c.checkStep)) << "stopped at step " << tut.CurrentStep();
         GAMEMAP& map = play.Map();
         // the next player's turn has begun, and the scripted one did what it shows
@@ -211,10 +211,10 @@ TEST_F(TutorialTest, LoadRunsFirstInItsStepAndAFailureEndsTheTutorial) {
     t2.Advance(*map, play.Data(), host);
     EXPECT_TRUE(t2.LoadFailed());
     EXPECT_EQ(host.lines.size(), before); // nothing of the step ran on the wrong board
-    EXPECT_EQ(t2.FailurePass(req, host), SCREEN_GAME);
+    EXPECT_EQ(t2.FailurePass(req, host), SCREEN_STATE::GAME);
     EXPECT_TRUE(req.IsOpen(REQ_TUTORIAL_LOAD_FAILED));
     req.Press(REQ_TUTORIAL_LOAD_FAILED, REQ_ANSWER::OK);
-    EXPECT_EQ(t2.FailurePass(req, host), SCREEN_MAIN_MENU);
+    EXPECT_EQ(t2.FailurePass(req, host), SCREEN_STATE::MAIN_MENU);
     EXPECT_FALSE(t2.Active());
 }
 

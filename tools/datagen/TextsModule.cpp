@@ -81,7 +81,8 @@ bool Generate(const Context& ctx) {
 // ---- check ---------------------------------------------------------------------------------
 
 // Where the program shows a generic text: the font (index into the program's font list) and
-// the room it has. Buttons keep a margin on each side; combo boxes also leave room for their
+// the room it has. The game screen names the texts it shows in src/Flow/ScreenTexts.h; a text
+// added there gets its line here. Buttons keep a margin on each side; combo boxes also leave room for their
 // arrow; text lines use their whole width.
 struct Use {
     int first, last;
