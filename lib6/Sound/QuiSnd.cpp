@@ -1,6 +1,7 @@
 #include "Sound/QuiSnd.h"
 
 #include "Base/LogSys.h"
+#include "Platform/Media/PlatAudio.h"
 
 #include <array>
 #include <new>
@@ -159,6 +160,9 @@ SOMA_SAMPLE* QUISND::PlayOneShotFX(const char* path, int32_t entry, int32_t volu
         return nullptr;
     }
     SOMA_SAMPLE* sample = lib->GetSample(entry);
+    // the one-shot samples are the voices: the player's speech volume is theirs
+    if (sample != nullptr && sample->buffer != nullptr)
+        plat::SoundSetGroup(sample->buffer, plat::MixGroup::SPEECH);
     auto* record = new (std::nothrow) ONESHOT{lib, entry, sample};
     if (record == nullptr || !oneShots.Append(record)) {
         delete record;

@@ -13,7 +13,9 @@
 #include "App/GlobalControlBase.h"
 #include "Base/GamePaths.h"
 #include "Drawn/DrawnPresentation.h"
+#include "Flow/FirstGameAids.h"
 #include "Flow/MainProgram.h"
+#include "Flow/PlayerFiles.h"
 #include "Platform/Base/PlatBase.h"
 #include "Platform/Media/PlatWindow.h"
 
@@ -78,6 +80,10 @@ bool OptionValue(int argc, char** argv, int* i, const char* name, std::string* v
 } // namespace
 
 int main(int argc, char** argv) {
+    // the start options as given: they are applied again after the player's settings, which they
+    // decide over
+    std::vector<char*> given(argv, argv + argc);
+    given.push_back(nullptr);
     argc = plat::ApplyMediaOptions(argc, argv);
 
     std::string dataGiven, userGiven;
@@ -127,6 +133,9 @@ int main(int argc, char** argv) {
     paths::SetPlayerDir(playerDir);
     if (!plat::ChangeDir(dataDir.c_str()))
         return StartFailed("corvellan: cannot enter the data set's directory '" + dataDir + "'.\n");
+    // The player's settings, then the start options once more: those decide over them.
+    flow::LoadSettingsAtStart(paths::PlayerFile(flow::kSettingsFile).c_str());
+    plat::ApplyMediaOptions(static_cast<int>(given.size()) - 1, given.data());
 
     APP_START start;
     // The board is drawn by the game's presentation; main is the one place that chooses it.

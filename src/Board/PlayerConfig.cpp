@@ -161,6 +161,12 @@ SETUP_DEFAULTS ReadSetupDefaults(TextInfoLoader& d) {
         if (d.GetBool(Key("player_%d_active", n).c_str(), -1))
             out.rows[row].kind =
                 d.GetInt(Key("ai_player_%d", n).c_str(), -1) > 0 ? SETUP_KIND_COMPUTER : SETUP_KIND_HUMAN;
+        out.rows[row].level = SETUP_DEFAULT_LEVEL;
+        const std::string levelKey = Key("ai_level_%d", n);
+        if (d.Exists(levelKey.c_str())) {
+            const int level = d.GetInt(levelKey.c_str(), -1);
+            if (level >= 0 && level < SETUP_LEVELS) out.rows[row].level = level;
+        }
     }
     out.timeLimit = d.GetBool("tlimit", -1);
     return out;

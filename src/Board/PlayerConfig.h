@@ -47,9 +47,14 @@ void FillMissingFigureIds(TextInfoLoader& config);
 constexpr int SETUP_ROW_SLOT[MAX_PLAYERS] = {4, 1, 3, 2};
 // Player kinds of a set-up row.
 enum : int { SETUP_KIND_HUMAN = 0, SETUP_KIND_COMPUTER = 1, SETUP_KIND_OFF = 2 };
+// The computer's strengths a set-up row offers (0 weakest … 4 strongest), and the one a row
+// without a valid ai_level_N starts with.
+constexpr int SETUP_LEVELS = 5;
+constexpr int SETUP_DEFAULT_LEVEL = 2;
 struct SETUP_ROW {
     std::string name; // name_player_N ("" when missing)
     int kind;         // ai_player_N > 0: computer, else human; off unless player_N_active is true
+    int level;        // ai_level_N when it is 0..4, else SETUP_DEFAULT_LEVEL
 };
 struct SETUP_DEFAULTS {
     SETUP_ROW rows[MAX_PLAYERS];

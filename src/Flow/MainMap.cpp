@@ -5,6 +5,8 @@
 #include "Base/LogSys.h"
 #include "Base/Thread.h"
 #include "Base/Timer.h"
+#include "Flow/FirstGameAids.h"
+#include "Flow/PlayerFiles.h"
 #include "Flow/ScreenHost.h"
 #include "Game/GameMap.h"
 #include "Gfx/GfxSys.h"
@@ -71,6 +73,7 @@ MAINMAP::MAINMAP(GLOBAL_CONTROL_BASE* control, GAME_DATA* data, corv::Presentati
     gui_->SetTarget(offscreen_);
     MENU_SetFileControl(control_->file_ctrl);
     host_ = std::make_unique<flow::ScreenHost>(this);
+    aids_ = std::make_unique<flow::FirstGameAids>(this, paths::PlayerFile(flow::kSettingsFile).c_str());
     LoadGraphics();
     host_->CreatePuzzles();
     highscores_ = std::make_unique<HIGHSCORE_TABLE>();
@@ -81,6 +84,7 @@ MAINMAP::MAINMAP(GLOBAL_CONTROL_BASE* control, GAME_DATA* data, corv::Presentati
 
 MAINMAP::~MAINMAP() {
     if (main_map == this) main_map = nullptr;
+    aids_.reset();
     host_.reset();
     ReleaseCeremony();
     ReleaseGraphics();
@@ -306,6 +310,7 @@ void MAINMAP::HandleInput(IOEVE* e) {
     data_->mouse_x = mouseX_;
     data_->mouse_y = mouseY_;
     if (control_->active_frame == nullptr || control_->active_frame->id != PRGFRAME_GAME_SCREEN) return;
+    if (aids_ && aids_->TakesInput(*e)) return;
     if (gui_ && gui_->HandleInput(e)) return;
     if (TutorialRuns() && host_->TutorialSwallows(*e)) return;
 

@@ -43,7 +43,8 @@ enum class REQUESTER_KIND;
 
 namespace flow {
 class ScreenHost;
-}
+class FirstGameAids;
+} // namespace flow
 
 class MAINMAP {
 public:
@@ -82,11 +83,15 @@ public:
     // players and in the tutorial).
     flow::TURN_HINT TurnHint() const;
 
+    // The help, the first-turn line and the settings page over the screen.
+    flow::FirstGameAids* Aids() const { return aids_.get(); }
+
     // The input callback of the game screen's program frame.
     static int InputCallback(IOEVE* event);
 
 private:
     friend class flow::ScreenHost;
+    friend class flow::FirstGameAids;
 
     // ---- per pass (MainMap.cpp) ----
     void PerPass();
@@ -169,6 +174,7 @@ private:
     std::unique_ptr<GUI_CONTROL> gui_;
     std::unique_ptr<HIGHSCORE_TABLE> highscores_;
     std::unique_ptr<flow::ScreenHost> host_;
+    std::unique_ptr<flow::FirstGameAids> aids_; // the help, the first-turn line, the settings page
 
     // screens of the states (one each while its state is active)
     std::unique_ptr<COR_SCREEN> mainMenu_, options_, ingame_, loadList_, riddleList_, highscoreList_;

@@ -5,6 +5,7 @@
 #include "App/GlobalControlBase.h"
 #include "Base/LogSys.h"
 #include "Base/Timer.h"
+#include "Flow/FirstGameAids.h"
 #include "Flow/MainMap.h"
 #include "Flow/ScreenHost.h"
 #include "Flow/ScreenTexts.h"
@@ -168,6 +169,7 @@ void MAINMAP::Draw() {
     host_->DrawTutorialPicture(offscreen_);
     map_->SetTimePaused(TutorialRuns() || !timeLimit_ || map_->turn.timeLimit == 0);
     if (gui_) gui_->DrawAll();
+    aids_->DrawOver(offscreen_);
     DrawPointer();
     gfxsys->drawSurface = previous;
     if (previous != nullptr) offscreen_->Copy(previous, 0);
@@ -211,6 +213,7 @@ void MAINMAP::DrawGameView() {
             }
         }
     }
+    aids_->DrawUnderBoard(offscreen_);
     host_->DrawEffects(offscreen_, 1);
     host_->DrawBoard(offscreen_);
     host_->DrawEffects(offscreen_, 0);

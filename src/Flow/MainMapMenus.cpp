@@ -5,6 +5,7 @@
 #include "Base/LogSys.h"
 #include "Base/Timer.h"
 #include "Board/PlayerConfig.h"
+#include "Flow/FirstGameAids.h"
 #include "Flow/MainMap.h"
 #include "Flow/PlayerFiles.h"
 #include "Flow/ScreenHost.h"
@@ -199,6 +200,7 @@ void MAINMAP::StateSetup() {
     }
     auto* menu = As<COR_MENU_OPTIONS>(options_);
     const int16_t result = menu->GetResult();
+    if (aids_->SettingsPagePass(menu, result)) return;
     if (result == MENU_NO_CLICK) return;
     menu->ResetResult();
     if (result == MENU_OPTIONS_START) {

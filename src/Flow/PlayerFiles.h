@@ -13,6 +13,8 @@ namespace flow {
 
 constexpr const char* kPlayerConfigFile = "data\\player.cfg";
 constexpr const char* kDefaultConfigFile = "data\\default.cfg";
+// The player's settings of the program (volumes, display, pointer, help), beside player.cfg.
+constexpr const char* kSettingsFile = "data\\settings.ini";
 
 enum class PLAYERS_FROM {
     PLAYER_FILE, // player.cfg as it is

@@ -1,5 +1,7 @@
 #include "Flow/ScreenHost.h"
 
+#include "Platform/Media/PlatAudio.h"
+
 #include "App/App.h"
 #include "App/GlobalControlBase.h"
 #include "Base/GamePaths.h"
@@ -199,6 +201,8 @@ uint32_t ScreenHost::PlayNarration(int entry) {
         return 0;
     }
     NARRATION n{library, library->GetSample(entry)};
+    if (n.sample != nullptr && n.sample->buffer != nullptr)
+        plat::SoundSetGroup(n.sample->buffer, plat::MixGroup::SPEECH);
     snd->PlaySample(n.sample, 0);
     narrations_.push_back(n);
     return static_cast<uint32_t>(narrations_.size());

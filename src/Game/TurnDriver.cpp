@@ -205,6 +205,8 @@ void GAMEMAP::StartSearch(GAME_DATA& gd) {
     turn.betweenTurns = 0;
     ++stats_.searches;
     stats_.searchStartUs = WallMicros();
+    LogInfo("GAMEMAP::StartSearch: %s searches at level %d.", players[currentPlayer].name,
+            GetAILevel(currentPlayer));
     if (thinker_->Start(this)) {
         searchRunning_ = true;
         turn.state = TURN_WAIT_AI;

@@ -11,6 +11,11 @@ const char* const kFigureNames[4] = {"Tavrel", "Ilsene", "Sulva", "Brenk"};
 const int* const kRowPlayer = SETUP_ROW_SLOT;
 // The first help text of the figure shown in each row.
 const int kHelpFirst[4] = {35, 17, 29, 23};
+// The names of the computer's strengths, weakest first, and the settings button's label.
+constexpr int kLevelText = 220;
+constexpr int kSettingsText = 225;
+constexpr int kSettingsImage = 17; // the settings button's three looks: 17, 18, 19
+constexpr int kKindItemImage = 20; // an open kind list's entry, normal and marked: 20, 21
 } // namespace
 
 const char* MENU_RowFigureName(int row) {
@@ -56,7 +61,9 @@ void COR_MENU_OPTIONS::Destroy() {
         nameField[i] = nullptr, kindBox[i] = nullptr, caption[i] = nullptr, hoverArea[i] = nullptr;
     for (GUI_TEXT*& t : info)
         t = nullptr;
-    ok = cancel = timeButton = nullptr;
+    ok = cancel = timeButton = settings = nullptr;
+    for (int16_t& k : shownKind)
+        k = -1;
     destroying = false;
 }
 
@@ -99,6 +106,10 @@ bool COR_MENU_OPTIONS::Build() {
 
     ok = MakeButton(frame, base, 156, 532, 168, 41, MENU_OPTIONS_START, MENU_Text(12), 7, 8, 9);
     cancel = MakeButton(frame, base, 468, 533, 168, 41, MENU_OPTIONS_BACK, MENU_Text(13), 7, 8, 9);
+    // The settings page's button, between the two (its own pictures when the container has them).
+    if (Img(kSettingsImage + 2) != nullptr)
+        settings = MakeButton(frame, base, 336, 532, 120, 41, MENU_OPTIONS_SETTINGS, MENU_Text(kSettingsText),
+                              kSettingsImage, kSettingsImage + 1, kSettingsImage + 2);
     const int16_t capX[4] = {43, 236, 421, 622};
     for (int s = 0; s < 4; ++s)
         caption[s] = MakeText(frame, base, capX[s], 240, 108, 30, 1, MENU_Text(8));
@@ -136,14 +147,21 @@ bool COR_MENU_OPTIONS::Build() {
         // The open list marks its entry with the lighter parchment of picture 5; the text stays
         // dark on it, as on a hovered button.
         st->SetSelectionColours(226, 206, 54, 1, 1, 1);
+        // The list's own, lower entries: all seven fit below the box.
+        if (Img(kKindItemImage + 1) != nullptr) {
+            st->SetGfx(GUI_SLOT_ITEM, Img(kKindItemImage));
+            st->SetGfx(GUI_SLOT_ITEM + 1, Img(kKindItemImage + 1));
+        }
         box->SetStyle(st);
         box->SetAutoFit(true);
         box->SetCentred(true);
         box->SetPosition(kindX[s], 313);
         box->SetSize(156, 35);
         box->SetClickValue(static_cast<int16_t>(4 + s));
-        for (int k = 0; k < 3; ++k)
-            box->AddItem(MENU_Text(9 + k));
+        box->AddItem(MENU_Text(9));
+        for (int l = 0; l < SETUP_LEVELS; ++l)
+            box->AddItem(MENU_Text(kLevelText + l));
+        box->AddItem(MENU_Text(11));
         box->SetCallback([this, s](GUI_OBJECT*, GUI_EVENT* e) {
             if (e->type == GUI_EV_CHANGED && !destroying) KindChanged(s);
             return false;
@@ -159,7 +177,13 @@ bool COR_MENU_OPTIONS::Build() {
 void COR_MENU_OPTIONS::KindChanged(int s) {
     GUI_INPUTBOX* field = nameField[s];
     if (!field) return;
-    switch (kindBox[s]->selected) {
+    const int16_t kind = GetKind(s);
+    const int16_t before = shownKind[s];
+    shownKind[s] = kind;
+    if (kind == MENU_KIND_COMPUTER) level[s] = GetLevel(s);
+    // another strength of the computer leaves the row's name as it is
+    if (kind == MENU_KIND_COMPUTER && before == MENU_KIND_COMPUTER) return;
+    switch (kind) {
     case MENU_KIND_HUMAN:
         field->SetText("");
         field->RequestFocus();
@@ -199,11 +223,30 @@ void COR_MENU_OPTIONS::SetName(int s, const char* text) {
 }
 
 int16_t COR_MENU_OPTIONS::GetKind(int s) const {
-    return s >= 0 && s < 4 && kindBox[s] ? kindBox[s]->selected : int16_t{-1};
+    if (s < 0 || s >= 4 || !kindBox[s]) return -1;
+    const int16_t entry = kindBox[s]->selected;
+    if (entry == MENU_ENTRY_HUMAN) return MENU_KIND_HUMAN;
+    if (entry >= MENU_ENTRY_FIRST_LEVEL && entry < MENU_ENTRY_OFF) return MENU_KIND_COMPUTER;
+    if (entry == MENU_ENTRY_OFF) return MENU_KIND_OFF;
+    return -1;
 }
 
 void COR_MENU_OPTIONS::SetKind(int s, int16_t k) {
-    if (s >= 0 && s < 4 && kindBox[s]) kindBox[s]->Select(k);
+    if (s < 0 || s >= 4 || !kindBox[s]) return;
+    if (k == MENU_KIND_HUMAN) kindBox[s]->Select(MENU_ENTRY_HUMAN);
+    if (k == MENU_KIND_COMPUTER) kindBox[s]->Select(static_cast<int16_t>(MENU_ENTRY_FIRST_LEVEL + level[s]));
+    if (k == MENU_KIND_OFF) kindBox[s]->Select(MENU_ENTRY_OFF);
+}
+
+int COR_MENU_OPTIONS::GetLevel(int s) const {
+    if (GetKind(s) != MENU_KIND_COMPUTER) return -1;
+    return kindBox[s]->selected - MENU_ENTRY_FIRST_LEVEL;
+}
+
+void COR_MENU_OPTIONS::SetLevel(int s, int l) {
+    if (s < 0 || s >= 4 || !kindBox[s] || l < 0 || l >= SETUP_LEVELS) return;
+    level[s] = l;
+    kindBox[s]->Select(static_cast<int16_t>(MENU_ENTRY_FIRST_LEVEL + l));
 }
 
 void COR_MENU_OPTIONS::SetInfoLine(int i, const char* text) {
@@ -224,6 +267,7 @@ void COR_MENU_OPTIONS::FillFromDefaults(TextInfoLoader& d) {
     const SETUP_DEFAULTS defaults = ReadSetupDefaults(d);
     for (int row = 0; row < 4; ++row) {
         SetName(row, defaults.rows[row].name.c_str());
+        level[row] = defaults.rows[row].level;
         SetKind(row, static_cast<int16_t>(defaults.rows[row].kind));
     }
     SetTimeLimit(defaults.timeLimit);
@@ -247,7 +291,8 @@ void COR_MENU_OPTIONS::GetPlayerSlots(PLAYER_SLOT_SETTING slots[MAX_PLAYERS]) co
         p.name = p.inUse ? GetName(row) : nullptr;
         // the figure the row shows: slot N plays figure N - 1
         p.figureId = kRowPlayer[row] - 1;
-        p.aiLevel = -1;
+        // a computer row writes its strength; a person's row leaves ai_level_N as it is
+        p.aiLevel = kind == MENU_KIND_COMPUTER ? GetLevel(row) : -1;
     }
 }
 

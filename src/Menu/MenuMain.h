@@ -33,8 +33,15 @@ private:
 
 // Player kinds of the options menu's rows.
 enum : int16_t { MENU_KIND_HUMAN = 0, MENU_KIND_COMPUTER = 1, MENU_KIND_OFF = 2 };
-// Click values of the options menu.
-enum : int16_t { MENU_OPTIONS_START = 1, MENU_OPTIONS_BACK = 2, MENU_OPTIONS_TIMELIMIT = 3 };
+// The entries of a row's kind box: a person, the computer at each strength (weakest first), off.
+enum : int16_t { MENU_ENTRY_HUMAN = 0, MENU_ENTRY_FIRST_LEVEL = 1, MENU_ENTRY_OFF = 1 + SETUP_LEVELS };
+// Click values of the options menu (8 … 11 are the kind boxes' own).
+enum : int16_t {
+    MENU_OPTIONS_START = 1,
+    MENU_OPTIONS_BACK = 2,
+    MENU_OPTIONS_TIMELIMIT = 3,
+    MENU_OPTIONS_SETTINGS = 12,
+};
 
 class COR_MENU_OPTIONS : public COR_SCREEN {
 public:
@@ -46,7 +53,13 @@ public:
     const char* GetName(int s) const;
     void SetName(int s, const char* text);
     int16_t GetKind(int s) const;
-    void SetKind(int s, int16_t k); // selects and notifies (the kind callback runs once)
+    // Selects and notifies (the kind callback runs once); a computer row gets the strength it
+    // had last (at first SETUP_DEFAULT_LEVEL).
+    void SetKind(int s, int16_t k);
+    // The computer's strength of a row (0 … 4), -1 for a person or an empty row.
+    int GetLevel(int s) const;
+    // Makes the row a computer player of that strength (0 … 4; others: nothing).
+    void SetLevel(int s, int level);
     void SetInfoLine(int i, const char* text);
     // The time-limit switch's look (the game toggles it on click value 3).
     void SetTimeLimit(bool on);
@@ -67,9 +80,14 @@ public:
     GUI_INPUTBOX* nameField[4] = {};
     GUI_COMBOBOX* kindBox[4] = {};
     GUI_BUTTON* timeButton = nullptr;
+    // The small button beside "Start" that opens the settings page (click value 12).
+    GUI_BUTTON* SettingsButton() const { return settings; }
 
 private:
     void KindChanged(int s);
+    GUI_BUTTON* settings = nullptr;
+    int level[4] = {SETUP_DEFAULT_LEVEL, SETUP_DEFAULT_LEVEL, SETUP_DEFAULT_LEVEL, SETUP_DEFAULT_LEVEL};
+    int16_t shownKind[4] = {-1, -1, -1, -1}; // the kind before the last change
     void ShowHelp();
     QUIFONT_BASE* small = nullptr;
     GUI_BUTTON* ok = nullptr;

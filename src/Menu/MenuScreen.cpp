@@ -83,9 +83,12 @@ void COR_SCREEN::Destroy() {
 }
 
 bool COR_SCREEN::LoadGfx(int32_t fileId, const char* who) {
+    return LoadGfxFile(MENU_FilePath(fileId), who);
+}
+
+bool COR_SCREEN::LoadGfxFile(const std::string& path, const char* who) {
     delete gfx;
     gfx = new FCFLIB_GFX();
-    const std::string path = MENU_FilePath(fileId);
     if (gfx->Load(path.c_str(), FCF_LOAD_OWNED) != 0) {
         LogError("%s: can't find my data", who);
         delete gfx;

@@ -65,6 +65,8 @@ public:
 protected:
     // Loads the container of file id; logs "<who>: can't find my data" when it cannot.
     bool LoadGfx(int32_t fileId, const char* who);
+    // The same for a container outside the program file table.
+    bool LoadGfxFile(const std::string& path, const char* who);
     OSGFX* Img(int32_t index) const;
     // A primitive style in the font with the given text colours (normal, highlighted, disabled).
     GUI_STYLE_PRIMITIVE* TextStyle(QUIFONT_BASE* f, uint32_t normal, uint32_t highlight,

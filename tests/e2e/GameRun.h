@@ -27,8 +27,10 @@ inline constexpr Pt kMenuPlay{289, 170}, kMenuNewGame{259, 257}, kMenuLoad{276, 
 inline constexpr Pt kSetupStart{240, 552};
 inline constexpr int kSetupColumnX[4] = {118, 310, 496, 698};
 inline constexpr int kSetupNameY = 282, kSetupKindY = 330;
-// The open kind list: Human, Computer, Off.
-inline constexpr int kKindItemY[3] = {372, 409, 446};
+// The open kind list: Human, the computer at the default strength (the third of five, "Cpu:
+// Scout"), Off; and each of the seven entries in order.
+inline constexpr int kKindEntryY[7] = {372, 407, 442, 477, 512, 547, 582};
+inline constexpr int kKindItemY[3] = {kKindEntryY[0], kKindEntryY[3], kKindEntryY[6]};
 inline constexpr Pt kIngameContinue{399, 199}, kIngameSave{402, 296}, kIngameQuit{408, 397};
 inline constexpr Pt kOkRequesterButton{393, 329};
 inline constexpr Pt kListOk{256, 423}, kListBack{496, 423};
@@ -100,11 +102,14 @@ public:
     std::string Log() const { return Read("LOGFILE.TXT"); }
 
     // Starts corvellan in the directory with the script; the caller waits for its end.
-    std::unique_ptr<progrun::Child> Start(const std::string& script, const std::string& name = "run") const {
+    // extraEnv ("NAME=value") is set for this run besides.
+    std::unique_ptr<progrun::Child> Start(const std::string& script, const std::string& name = "run",
+                                          const std::vector<std::string>& extraEnv = {}) const {
         Write(name + ".script", script);
-        const std::vector<std::string> env = {"CORV_INSTANCE_DIR=" + dir_.string(), "CORV_EXEC=off",
-                                              "CORV_EXEC_LOG=" + (dir_ / "exec.log").string(), "CORV_LOG=1",
-                                              "CORV_INPUT_SCRIPT=" + (dir_ / (name + ".script")).string()};
+        std::vector<std::string> env = {"CORV_INSTANCE_DIR=" + dir_.string(), "CORV_EXEC=off",
+                                        "CORV_EXEC_LOG=" + (dir_ / "exec.log").string(), "CORV_LOG=1",
+                                        "CORV_INPUT_SCRIPT=" + (dir_ / (name + ".script")).string()};
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         const fs::path old = fs::current_path();
         fs::current_path(dir_);
         // the player's files in the scratch directory, where the data set is: they keep their names
@@ -115,8 +120,9 @@ public:
         return child;
     }
     // Runs the script to the program's end: its exit code (-1000 when it did not end in time).
-    int Run(const std::string& script, const std::string& name = "run", int timeoutMs = 90000) const {
-        auto child = Start(script, name);
+    int Run(const std::string& script, const std::string& name = "run", int timeoutMs = 90000,
+            const std::vector<std::string>& extraEnv = {}) const {
+        auto child = Start(script, name, extraEnv);
         if (!child->Started()) return -2000;
         return child->Wait(timeoutMs);
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -294,4 +295,40 @@ TEST_F(Game, ClosingTheWindowMidGameLeavesTheAutosaveThatTheNextStartLoads) {
     EXPECT_GT(CountPixels(list, 300, kListFirstItemY - 7, 540, kListFirstItemY + 7, text), 30);
     EXPECT_EQ(CountPixels(list, 300, kListFirstItemY + 10, 540, kListFirstItemY + 30, text), 0);
     EXPECT_EQ(dir.Read("exec.log"), "cinebox.exe 2 data\\video\\Extro.mpg data\\video\\Credits.mpg\n");
+}
+
+// The strongest computer chosen in the set-up's kind box is what the game plays: the player
+// configuration and the saved game hold level 4 for it, and its search runs at that level.
+TEST_F(Game, TheStrengthChosenInTheSetUpIsPlayedSavedAndStored) {
+    GameDir dir;
+    // Row 0 (player 4, Tavrel): "Cpu: Master"; row 1 (player 1, Ilsene): "Cpu: Novice"; the
+    // other rows off. Two computers play on their own; the master's search runs within the wait
+    // whoever begins (a novice answers at once).
+    std::string s = Wait(kStartupMs) + Click(kMenuNewGame) + Wait(1000);
+    s += Click({kSetupColumnX[0], kSetupKindY}) + Wait(700) + Click({kSetupColumnX[0], kKindEntryY[5]}) +
+         Wait(700);
+    s += Click({kSetupColumnX[1], kSetupKindY}) + Wait(700) + Click({kSetupColumnX[1], kKindEntryY[1]}) +
+         Wait(700);
+    s += ChooseKind(2, kOff) + "dump setup_master.png\n" + Click(kSetupStart) + Wait(26000);
+    s += Key("Escape") + Wait(800) + Click(kIngameQuit) + Wait(1500) + Click(kMenuQuit) + Wait(3000) +
+         "quit\n";
+    ASSERT_EQ(dir.Run(s), 0) << dir.Err();
+
+    const std::string cfg = dir.Read("data/player.cfg");
+    EXPECT_NE(cfg.find("#ai_level_4 = \"4\""), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("#ai_level_1 = \"0\""), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("#ai_player_4 = \"1\""), std::string::npos) << cfg;
+
+    const nlohmann::json save = corvtest::ParseJson(dir.Tool("save dump SaveGame/autosave.sav"));
+    ASSERT_TRUE(save.contains("players"));
+    std::map<std::string, int> levels;
+    const int count = save.at("playerCount").get<int>();
+    for (int p = 0; p < count; ++p)
+        levels[save.at("players").at(p).at("name").get<std::string>()] =
+            save.at("players").at(p).at("aiLevel").get<int>();
+    EXPECT_EQ(levels, (std::map<std::string, int>{{"Tavrel", 4}, {"Ilsene", 0}}));
+
+    const std::string log = dir.Log();
+    EXPECT_NE(log.find("Tavrel searches at level 4."), std::string::npos);
+    EXPECT_EQ(log.find("Tavrel searches at level 2."), std::string::npos);
 }

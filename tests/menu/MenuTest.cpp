@@ -132,7 +132,8 @@ TEST_F(Menus, OptionsRowsFollowTheirKind) {
     });
     m.SetKind(1, MENU_KIND_OFF);
     EXPECT_EQ(notices, 1);
-    EXPECT_EQ(m.kindBox[1]->selected, 2);
+    EXPECT_EQ(m.kindBox[1]->selected, MENU_ENTRY_OFF);
+    EXPECT_STREQ(m.kindBox[1]->list->GetItem(m.kindBox[1]->selected), MENU_Text(11));
     EXPECT_STREQ(m.GetName(1), "Ilsene"); // "off" leaves the name alone
     m.SetKind(1, MENU_KIND_HUMAN);
     EXPECT_STREQ(m.GetName(1), "");
@@ -153,6 +154,68 @@ TEST_F(Menus, OptionsRowsFollowTheirKind) {
     EXPECT_EQ(slots[0].aiPlayer, 1);
     EXPECT_FALSE(slots[1].inUse); // row 3 is player 2
     EXPECT_EQ(m.ActivePlayers(), 3);
+}
+
+// The kind box offers a person, the computer at each of its five strengths and "off"; a computer
+// row's strength reaches the player configuration's slot, a person's row leaves the key alone.
+TEST_F(Menus, AKindBoxChoosesTheComputersStrength) {
+    COR_MENU_OPTIONS m;
+    ASSERT_TRUE(m.Build());
+    TextInfoLoader defaults("data\\default.cfg");
+    m.FillFromDefaults(defaults);
+    GUI_COMBOBOX* box = m.kindBox[2];
+    ASSERT_EQ(box->list->Count(), 7);
+    EXPECT_STREQ(box->list->GetItem(0), MENU_Text(9));
+    EXPECT_STREQ(box->list->GetItem(6), MENU_Text(11));
+    // default.cfg gives every computer strength 2 (row 2 is player 3, a computer)
+    EXPECT_EQ(m.GetLevel(2), 2);
+    EXPECT_STREQ(box->list->GetItem(box->selected), MENU_Text(222));
+
+    struct Case {
+        int16_t entry;
+        int16_t kind;
+        int level;
+        int aiLevel; // what the slot writes
+    };
+    const Case cases[] = {{0, MENU_KIND_HUMAN, -1, -1},
+                          {1, MENU_KIND_COMPUTER, 0, 0},
+                          {3, MENU_KIND_COMPUTER, 2, 2},
+                          {5, MENU_KIND_COMPUTER, 4, 4},
+                          {6, MENU_KIND_OFF, -1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("entry " + std::to_string(c.entry));
+        box->Select(c.entry);
+        EXPECT_EQ(m.GetKind(2), c.kind);
+        EXPECT_EQ(m.GetLevel(2), c.level);
+        PLAYER_SLOT_SETTING slots[MAX_PLAYERS];
+        m.GetPlayerSlots(slots);
+        EXPECT_EQ(slots[2].aiLevel, c.aiLevel); // row 2 is player 3
+        EXPECT_EQ(slots[2].aiPlayer, c.kind == MENU_KIND_COMPUTER ? 1 : 0);
+    }
+    // A typed name stays when only the strength changes; the row comes back at its strength.
+    m.SetLevel(2, 1);
+    m.SetName(2, "Robo");
+    m.SetLevel(2, 4);
+    EXPECT_STREQ(m.GetName(2), "Robo");
+    m.SetKind(2, MENU_KIND_HUMAN);
+    m.SetKind(2, MENU_KIND_COMPUTER);
+    EXPECT_EQ(m.GetLevel(2), 4);
+    EXPECT_STREQ(m.GetName(2), "Sulva");
+    m.SetLevel(2, 5); // no such strength
+    EXPECT_EQ(m.GetLevel(2), 4);
+
+    // The open list fits the screen below its box.
+    ClickOn(box);
+    ASSERT_TRUE(box->IsOpen());
+    gui.DrawAll();
+    EXPECT_GT(box->list->absY, box->absY);
+    EXPECT_LE(box->list->absY + box->list->height, 600);
+    const int16_t lastX = static_cast<int16_t>(box->absX + 60);
+    const int16_t lastY = static_cast<int16_t>(box->list->absY + box->list->height - 5);
+    Move(lastX, lastY);
+    Press(lastX, lastY);
+    Release(lastX, lastY);
+    EXPECT_EQ(m.GetKind(2), MENU_KIND_OFF);
 }
 
 TEST_F(Menus, TheFigureUnderThePointerFillsTheHelpLines) {

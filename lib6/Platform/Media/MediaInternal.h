@@ -51,6 +51,8 @@ enum InternalCode : int32_t {
     INTERNAL_RELATIVE_ON = 2,
     INTERNAL_RELATIVE_OFF = 3,
     INTERNAL_WARP = 4,
+    INTERNAL_FULLSCREEN = 5, // a: 1 full screen, 0 a window
+    INTERNAL_SCALING = 6,    // a: 1 nearest pixel, 0 smooth
 };
 // SDL event types registered at VideoInit (0 before).
 uint32_t PostedEventType();

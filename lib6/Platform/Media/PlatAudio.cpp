@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <condition_variable>
@@ -45,6 +46,7 @@ struct SoundBuffer {
     int32_t volume = 0, pan = 0;
     int32_t gainL = 32768, gainR = 32768; // 1.0 = 32768
     uint64_t mixed = 0;
+    MixGroup group = MixGroup::EFFECTS;
 };
 
 namespace {
@@ -65,6 +67,10 @@ MixerState& Mixer() {
     static MixerState* state = new MixerState;
     return *state;
 }
+
+// The groups' gains (1.0 = 32768), read by the mixer without a lock.
+std::atomic<int32_t> g_groupGain[kMixGroups] = {32768, 32768, 32768};
+std::atomic<int> g_groupPercent[kMixGroups] = {100, 100, 100};
 
 int32_t GainOf(int32_t centibels) {
     if (centibels <= SOUND_VOLUME_MIN) return 0;
@@ -118,6 +124,9 @@ bool MixVoice(SoundBuffer* b, int32_t* acc, int frames) {
     if (b->locked) return true; // being written: silent for now, keeps its place
     const uint32_t rate = b->frequency != 0 ? b->frequency : static_cast<uint32_t>(b->format.rate);
     const uint64_t step = (static_cast<uint64_t>(rate) << 16) / kDeviceRate;
+    const int64_t group = g_groupGain[static_cast<int>(b->group)].load(std::memory_order_relaxed);
+    const int64_t gainL = (static_cast<int64_t>(b->gainL) * group) >> 15;
+    const int64_t gainR = (static_cast<int64_t>(b->gainR) * group) >> 15;
     for (int n = 0; n < frames; ++n) {
         uint64_t i = b->pos >> 16;
         if (i >= limit) {
@@ -143,8 +152,8 @@ bool MixVoice(SoundBuffer* b, int32_t* acc, int frames) {
             l0 += static_cast<int32_t>((static_cast<int64_t>(l1 - l0) * frac) >> 16);
             r0 += static_cast<int32_t>((static_cast<int64_t>(r1 - r0) * frac) >> 16);
         }
-        acc[2 * n] += static_cast<int32_t>((static_cast<int64_t>(l0) * b->gainL) >> 15);
-        acc[2 * n + 1] += static_cast<int32_t>((static_cast<int64_t>(r0) * b->gainR) >> 15);
+        acc[2 * n] += static_cast<int32_t>((static_cast<int64_t>(l0) * gainL) >> 15);
+        acc[2 * n + 1] += static_cast<int32_t>((static_cast<int64_t>(r0) * gainR) >> 15);
         b->pos += step;
         b->mixed++;
     }
@@ -330,6 +339,7 @@ Result SoundBufferDuplicate(SoundBuffer* src, SoundBuffer** out) {
     b->blockAlign = src->blockAlign;
     b->frames = src->frames;
     b->volume = src->volume;
+    b->group = src->group;
     b->pan = src->pan;
     b->frequency = src->frequency;
     UpdateGains(b);
@@ -401,6 +411,29 @@ Result SoundSetVolume(SoundBuffer* b, int32_t centibels) {
     std::lock_guard<std::mutex> lock(Mixer().mutex);
     b->volume = centibels;
     UpdateGains(b);
+    return RESULT_OK;
+}
+
+void SetGroupVolume(MixGroup group, int percent) {
+    const int g = static_cast<int>(group);
+    if (g < 0 || g >= kMixGroups) return;
+    percent = std::clamp(percent, 0, 100);
+    g_groupPercent[g].store(percent);
+    // squared: the steps sound even to the ear
+    g_groupGain[g].store(static_cast<int32_t>(int64_t{32768} * percent * percent / 10000));
+}
+
+int GroupVolume(MixGroup group) {
+    const int g = static_cast<int>(group);
+    return g >= 0 && g < kMixGroups ? g_groupPercent[g].load() : 0;
+}
+
+Result SoundSetGroup(SoundBuffer* b, MixGroup group) {
+    if (Result r = CheckBuffer(b); r != RESULT_OK) return r;
+    const int g = static_cast<int>(group);
+    if (g < 0 || g >= kMixGroups) return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> lock(Mixer().mutex);
+    b->group = group;
     return RESULT_OK;
 }
 
@@ -618,6 +651,7 @@ int MusicPlay(int track, uint32_t to) {
         g_musicVoice = new SoundBuffer;
         g_musicVoice->format = PcmFormat{2, 16, kDeviceRate};
         g_musicVoice->blockAlign = 4;
+        g_musicVoice->group = MixGroup::MUSIC;
     }
     SoundBuffer* v = g_musicVoice;
     v->pcm = g_cached;

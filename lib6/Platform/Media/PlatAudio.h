@@ -91,6 +91,16 @@ Result SoundGetFrequency(SoundBuffer* b, uint32_t* hz);
 // Frames of this buffer the mixer has produced since it last started (tests, latency probes).
 uint64_t SoundMixedFrames(SoundBuffer* b);
 
+// ---- volume groups --------------------------------------------------------------------------------------
+// Every buffer belongs to one group (effects unless told otherwise), the music to its own; the
+// player's volume of a group (0 … 100 %, 0 silent) scales every voice of it as it is mixed, the
+// ones playing included. Any thread.
+enum class MixGroup { EFFECTS = 0, SPEECH = 1, MUSIC = 2 };
+constexpr int kMixGroups = 3;
+void SetGroupVolume(MixGroup group, int percent);
+int GroupVolume(MixGroup group);
+Result SoundSetGroup(SoundBuffer* b, MixGroup group);
+
 // ---- music ----------------------------------------------------------------------------------------------
 void SetMusicDirectory(const char* dir);
 int MusicOpen();  // 1, or 0 (fail point "mci.open")

@@ -612,6 +612,18 @@ void HandleEvent(const SDL_Event& e) {
         case media::INTERNAL_RELATIVE_OFF:
             SDL_SetRelativeMouseMode(SDL_FALSE);
             break;
+        case media::INTERNAL_FULLSCREEN:
+            if (w != nullptr && w->fullscreen != (e.user.data1 != nullptr)) ToggleFullScreen(w);
+            break;
+        case media::INTERNAL_SCALING:
+            if (w != nullptr) {
+                w->nearest = e.user.data1 != nullptr;
+                if (w->texture != nullptr)
+                    SDL_SetTextureScaleMode(w->texture,
+                                            w->nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+                PresentPending(w, true);
+            }
+            break;
         case media::INTERNAL_WARP:
             if (w != nullptr && !SDL_GetRelativeMouseMode()) {
                 int x = 0, y = 0;
@@ -1020,6 +1032,20 @@ bool FrameToWindowPoint(int fx, int fy, int* x, int* y) {
     if (w == nullptr || w->sdl == nullptr || x == nullptr || y == nullptr) return false;
     FrameToWindow(w, fx, fy, x, y);
     return true;
+}
+
+void RequestFullScreen(bool on) {
+    MediaSettings s = GetMediaSettings();
+    s.windowed = !on;
+    SetMediaSettings(s);
+    media::PushInternal(media::INTERNAL_FULLSCREEN, on ? 1 : 0);
+}
+
+void RequestNearestScaling(bool nearest) {
+    MediaSettings s = GetMediaSettings();
+    s.nearest = nearest;
+    SetMediaSettings(s);
+    media::PushInternal(media::INTERNAL_SCALING, nearest ? 1 : 0);
 }
 
 void RequestPointerWarp(int x, int y) {

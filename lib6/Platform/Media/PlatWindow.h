@@ -167,6 +167,11 @@ MsgBoxAnswer MessageBox(Window* owner, const char* text, const char* caption, Ms
 // Moves the system pointer to a frame position (done by the window thread; skipped while the mouse
 // is acquired exclusively, where the system pointer is not shown).
 void RequestPointerWarp(int x, int y);
+// Shows the main window full screen or in a window, and scales the frame to the nearest pixel
+// (sharp) or filtered (smooth); done by the window thread, and the settings for windows made
+// later follow at once.
+void RequestFullScreen(bool on);
+void RequestNearestScaling(bool nearest);
 // Screen-saver time-out and running state, kept by the process (SDL keeps the screen saver off
 // while the video runs anyway). The time-out starts at 600 s.
 uint32_t ScreenSaverTimeout();

@@ -3,7 +3,7 @@
 // exactly the size of its control and placed at (0, 0); no label is painted in (the labels come
 // from the fonts at run time). Buttons come in normal, hovered and pressed looks.
 //
-// Containers (entries): corvmain (22), corvopti (17), ingamebutton (3), igamereq (4), 1btnreq,
+// Containers (entries): corvmain (22), corvopti (22), ingamebutton (3), igamereq (4), 1btnreq,
 // 2btnreq, winner (4 each), loadlist, ridlist (10 each: box, three button looks, the scroll bar's
 // arrows up and down in three looks), hscore (4).
 #include "GuiPaint.h"
@@ -308,6 +308,12 @@ Container OptionsMenu() {
     c.looks.push_back({14, 11, 16});
     c.looks.push_back({15, 12, 16});
     c.looks.push_back({14, 15});
+    Buttons(c, "settings", 120, 41, 6.f); // 17, 18, 19: the settings page's button
+    // 20, 21: the entries of an open kind list, a little lower than the box, so that its seven
+    // entries fit between the box and the screen's bottom edge
+    c.pictures.push_back({"kind_item_normal", 156, 33, plaque(156, 33, gui::kNormal, kind)});
+    c.pictures.push_back({"kind_item_hovered", 156, 33, plaque(156, 33, gui::kHover, kind)});
+    c.looks.push_back({20, 21});
     return c;
 }
 
