@@ -62,7 +62,7 @@ void COR_MENU_OPTIONS::Destroy() {
     for (GUI_TEXT*& t : info)
         t = nullptr;
     ok = cancel = timeButton = settings = nullptr;
-    for (int16_t& k : shownKind)
+    for (int& k : shownKind)
         k = -1;
     destroying = false;
 }
@@ -175,10 +175,11 @@ bool COR_MENU_OPTIONS::Build() {
 }
 
 void COR_MENU_OPTIONS::KindChanged(int s) {
+    if (s < 0 || s >= 4) return;
     GUI_INPUTBOX* field = nameField[s];
     if (!field) return;
     const int16_t kind = GetKind(s);
-    const int16_t before = shownKind[s];
+    const int before = shownKind[s];
     shownKind[s] = kind;
     if (kind == MENU_KIND_COMPUTER) level[s] = GetLevel(s);
     // another strength of the computer leaves the row's name as it is

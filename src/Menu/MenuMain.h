@@ -84,10 +84,12 @@ public:
     GUI_BUTTON* SettingsButton() const { return settings; }
 
 private:
-    void KindChanged(int s);
+    // Kept out of line: inlined into the kind box's callback, GCC 12 at -O2 wrongly reports the
+    // row's arrays as indexed out of bounds.
+    [[gnu::noinline]] void KindChanged(int s);
     GUI_BUTTON* settings = nullptr;
     int level[4] = {SETUP_DEFAULT_LEVEL, SETUP_DEFAULT_LEVEL, SETUP_DEFAULT_LEVEL, SETUP_DEFAULT_LEVEL};
-    int16_t shownKind[4] = {-1, -1, -1, -1}; // the kind before the last change
+    int shownKind[4] = {-1, -1, -1, -1}; // the kind before the last change
     void ShowHelp();
     QUIFONT_BASE* small = nullptr;
     GUI_BUTTON* ok = nullptr;
