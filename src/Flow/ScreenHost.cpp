@@ -256,7 +256,7 @@ void ScreenHost::BlinkCurrentGoal() {
     const int p = map.GetCurrentPlayer();
     if (p < 0 || map.Sprites() == nullptr) return;
     const int sprite = map.GetObjectSprite(map.GetCurrentGoal(p));
-    if (sprite >= 0) map.Sprites()->SetBlink(sprite, true, 1000, 100, 100);
+    if (sprite >= 0) map.Sprites()->SetBlinkByDefID(sprite, true, 1000, 100, 100);
 }
 
 void ScreenHost::PlayMusic(int track) {
@@ -365,8 +365,9 @@ OSGFX* ScreenHost::InterfaceFrame(int group, int frame) const {
 }
 
 OSGFX* ScreenHost::GoalIcon(int objectId) const {
-    if (objectId < 0 || objectId >= GOAL_OBJECT_COUNT) return nullptr;
-    return InterfaceFrame(60 + objectId, 0);
+    // the object's own board sprite, standing: the card shows what the player has to walk to
+    const int sprite = GoalObjectSprite(objectId);
+    return sprite >= 0 ? InterfaceFrame(sprite, 0) : nullptr;
 }
 
 int ScreenHost::PlayerAtRank(int rank) const {
