@@ -1,6 +1,8 @@
 #include "Flow/DrawnPresentation.h"
 
 #include "Base/LogSys.h"
+#include "Gfx/Osgfx.h"
+#include "IsoProjection.h"
 #include "Isoengine/GfxIsoEngine.h"
 #include "Isoengine/GfxSpriteLib.h"
 #include "Isoengine/QuiSndEffects.h"
@@ -85,6 +87,32 @@ corv::Presentation MakeDrawnPresentation(QUISND* player, const char* spriteDirec
     p.effects = std::make_unique<DrawnEffects>(std::move(hooks));
     p.Connect();
     return p;
+}
+
+} // namespace flow
+
+namespace flow {
+
+bool CloseUpViewPoint(const corv::ISOENGINE& iso, const corv::SPRITELIB& lib, const corv::SPRITEBASE& s,
+                      int& x, int& y) {
+    const corv::ISOOBJECT* o = iso.FindObject(&s);
+    int column = 0, row = 0;
+    if (o == nullptr || o->field == nullptr || !iso.FindField(o->field, column, row)) return false;
+    const corv::iso::Point at = corv::iso::FieldAnchor(iso.Geometry(), column, row);
+    x = at.x + o->field->moveX + o->offsetX + o->moveX;
+    y = at.y + o->field->moveY + o->offsetY + o->moveY;
+    // the standing picture does not change with the animations, so the view stays steady
+    const auto* drawn = dynamic_cast<const corv::GFXSPRITELIB*>(&lib);
+    const corv::SPRITEDEF& def = s.Definition();
+    size_t standing = 0;
+    if (s.Zoomed() && def.zoomOffset > 0) standing = static_cast<size_t>(def.zoomOffset);
+    if (drawn != nullptr && standing < def.animations.size()) {
+        if (const OSGFX* picture = drawn->GetFrame(def.id, def.animations[standing].start)) {
+            x += picture->offsetX + picture->width / 2;
+            y += picture->offsetY + picture->height / 2;
+        }
+    }
+    return true;
 }
 
 } // namespace flow

@@ -11,6 +11,11 @@
 
 class OSGFX;
 class QUISND;
+namespace corv {
+class ISOENGINE;
+class SPRITEBASE;
+class SPRITELIB;
+} // namespace corv
 
 namespace flow {
 
@@ -39,5 +44,13 @@ private:
 // Loads the sprite files of spriteDirectory ("data\obj"); a file that cannot be read is logged
 // and left out (the board then lacks what it showed). player may be null (silence).
 corv::Presentation MakeDrawnPresentation(QUISND* player, const char* spriteDirectory);
+
+// The screen point (scroll applied) the close-up brings to the middle of the view to show an
+// instance: the middle of its standing picture in the current view, where the instance is drawn
+// now (its walk and its tile's slide included; the field's place from the view's geometry, so it
+// is right at once after a switch of the view). Without pictures, the point it is drawn at. False
+// when the instance stands on no field.
+bool CloseUpViewPoint(const corv::ISOENGINE& iso, const corv::SPRITELIB& lib, const corv::SPRITEBASE& s,
+                      int& x, int& y);
 
 } // namespace flow

@@ -327,12 +327,11 @@ void ScreenHost::FollowFigure(uint32_t elapsedMs) {
     if (map.Iso() == nullptr || map.Sprites() == nullptr || map.Iso()->GetZoom() == 0) return;
     const corv::SPRITEBASE* s =
         map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + map.GetCurrentPlayerId());
-    const corv::ISOOBJECT* o = s != nullptr ? map.Iso()->FindObject(s) : nullptr;
-    if (o == nullptr || o->field == nullptr) return;
+    int x = 0, y = 0;
+    if (s == nullptr || !CloseUpViewPoint(*map.Iso(), *map.Sprites(), *s, x, y)) return;
     // towards the scroll that puts the figure in the middle of the view
     int32_t u = map.Iso()->Geometry().scrollU, v = map.Iso()->Geometry().scrollV;
-    flow::ScrollToward(u, v, o->field->screenX + o->offsetX - 400, o->field->screenY + o->offsetY - 300,
-                       elapsedMs, wandJump_);
+    flow::ScrollToward(u, v, x - 400, y - 300, elapsedMs, wandJump_);
     map.Iso()->SetScrollU(u);
     map.Iso()->SetScrollV(v);
     wandJump_ = false;

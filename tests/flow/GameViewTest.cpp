@@ -4,9 +4,13 @@
 // ceremony's hall for two, three and four players.
 #include "ScreenHarness.h"
 
+#include "Ai/Graph.h"
 #include "Gfx/GfxSys.h"
+#include "IsoProjection.h"
 #include "Gfx/Osgfx.h"
+#include "Grob/Anim.h"
 #include "Grob/Grob.h"
+#include "Input/KeyTables.h"
 #include "IsoEngine.h"
 #include "Isoengine/GfxSpriteLib.h"
 #include "SpriteBase.h"
@@ -249,4 +253,109 @@ TEST_F(GameView, ARiddlesCardShowsTheObjectWhoseFieldSolvesIt) {
             });
         EXPECT_EQ(rc, 0);
     }
+}
+
+namespace {
+
+struct Rect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // x1, y1 exclusive
+};
+std::ostream& operator<<(std::ostream& o, const Rect& r) {
+    return o << "(" << r.x0 << ", " << r.y0 << ") - (" << r.x1 << ", " << r.y1 << ")";
+}
+
+// Where the current player's figure was drawn in the last frame: its frame's rectangle.
+Rect FigureOnScreen(const GAMEMAP& map) {
+    Rect r;
+    corv::SPRITEBASE* s = map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + map.GetCurrentPlayerId());
+    auto* anim = s != nullptr ? dynamic_cast<corv::FrameAnimation*>(s->Data().anim.get()) : nullptr;
+    const OSGFX* f = anim != nullptr ? anim->Anim().GetCurrentFrame() : nullptr;
+    if (f == nullptr) return r;
+    return {f->x, f->y, f->x + f->width, f->y + f->height};
+}
+
+// The close-up's view left free by the time display on the right and the score panel at the top
+// left.
+bool InFreeView(const Rect& r) {
+    constexpr int kTimeDisplayX = 677, kScorePanelRight = 170, kScorePanelBottom = 60;
+    if (r.x0 < 0 || r.y0 < 0 || r.x1 > kTimeDisplayX || r.y1 > 600) return false;
+    return !(r.x0 < kScorePanelRight && r.y0 < kScorePanelBottom);
+}
+
+// A field other than `from` that a click in the close-up walks to (one or two steps), -1 if none.
+int WalkableNear(const GAMEMAP& map, int from) {
+    GRAPH g;
+    if (!g.InitFromBoard(map)) return -1;
+    const int own = map.GetUniqueId(from);
+    for (int d : {1, -1, 9, -9, 2, -2, 18, -18, 10, -10, 8, -8}) {
+        const int to = from + d, target = map.GetUniqueId(to);
+        if (target < 0 || to % 9 == 0 || to % 9 == 8 || to / 9 == 0 || to / 9 == 8) continue;
+        if (g.IsReachable(own, target) && g.FindPaths(own, target) > 0 && g.GetShortestPathLength() < 3)
+            return to;
+    }
+    return -1;
+}
+
+} // namespace
+
+// In the close-up the figure of the player on turn stays whole on the screen: right after the
+// switch at each of the four start corners, and after it has walked.
+TEST_F(GameView, TheCloseUpKeepsTheFigureInSightAtEveryCornerAndAfterAWalk) {
+    Replace("data/player.cfg", kFourPeople);
+    const int rc = screenharness::Run([](MAINMAP& screen, GAME_DATA&, GLOBAL_CONTROL_BASE& control) {
+        StartGame(screen, control);
+        if (testing::Test::HasFatalFailure()) return;
+        GAMEMAP& map = *screen.Map();
+        std::set<int> corners;
+        bool walked = false;
+        for (int turn = 0; turn < 4; ++turn) {
+            if (turn > 0) PressGoalCard(screen, control);
+            if (testing::Test::HasFatalFailure()) return;
+            const int p = map.GetCurrentPlayer();
+            corners.insert(map.players[p].position);
+            // the stack tile lies where the last push left it, the slot no tile may go back in
+            if (turn > 0) {
+                const int blocked = map.GetStackField();
+                KeyDown(KEY_RIGHT);
+                ASSERT_TRUE(PassUntil(screen, control, [&] { return map.GetStackField() != blocked; }));
+                ASSERT_TRUE(PassUntil(screen, control, [&] { return !map.IsAnimationRunning(); }));
+            }
+            KeyUp(KEY_RETURN);
+            ASSERT_TRUE(PassUntil(screen, control, [&] { return map.turn.state == TURN_MOVE; }))
+                << "turn " << turn << " state " << map.turn.state;
+            KeyUp(KEY_F12);
+            ASSERT_EQ(map.Iso()->GetZoom(), 1);
+            Pass(screen, control);
+            const Rect atOnce = FigureOnScreen(map);
+            EXPECT_TRUE(InFreeView(atOnce)) << "figure " << map.players[p].id << " on field "
+                                            << map.players[p].position << " drawn at " << atOnce;
+            // a walk in the close-up: a click on a field one or two steps away
+            const int from = map.players[p].position;
+            const int to = WalkableNear(map, from);
+            if (!walked && to >= 0) {
+                const corv::iso::Point c = corv::iso::FieldCentre(map.Iso()->Geometry(), to % 9, to / 9);
+                PointTo(c.x, c.y);
+                Send(IOEVE_MOUSE | IOEVE_POSITION, IOMSG_LBUTTONDOWN);
+                Send(IOEVE_MOUSE | IOEVE_POSITION, IOMSG_LBUTTONUP);
+                ASSERT_TRUE(PassUntil(screen, control, [&] { return map.players[p].position != from; }));
+                ASSERT_TRUE(PassUntil(screen, control, [&] { return map.movingData[p].movingState != 1; }));
+                for (int i = 0; i < 20; ++i)
+                    Pass(screen, control);
+                const Rect after = FigureOnScreen(map);
+                EXPECT_TRUE(InFreeView(after)) << "after the walk from field " << from << " to "
+                                               << map.players[p].position << " drawn at " << after;
+                walked = true;
+                PointTo(20, 300);
+            }
+            KeyUp(KEY_F12);
+            ASSERT_EQ(map.Iso()->GetZoom(), 0);
+            // the move ends with Return; the next person's turn waits for the goal card
+            const int next = (p + 1) % map.GetPlayerCount();
+            KeyUp(KEY_RETURN);
+            ASSERT_TRUE(PassUntil(screen, control, [&] { return map.GetCurrentPlayer() == next; }));
+        }
+        EXPECT_EQ(corners.size(), 4u) << "not every start corner seen";
+        EXPECT_TRUE(walked) << "no figure could walk";
+    });
+    EXPECT_EQ(rc, 0);
 }

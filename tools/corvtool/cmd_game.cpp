@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Base/Timer.h"
+#include "FieldManager.h"
 #include "Flow/DrawnPresentation.h"
 #include "GameMap.h"
 #include "Isoengine/GfxIsoEngine.h"
@@ -104,7 +105,7 @@ int ShapeMismatches(const GAMEMAP& map) {
 // behind); the one-shot effects running at once stay few (the close-up's ground effects are
 // counted apart); and every tenth such frame is drawn as the game screen draws the board.
 struct DrawnChecks {
-    static constexpr int kGroundEffects = 9 * 9 + 4 * 9; // the close-up's ground, one per field and edge
+    static constexpr int kGroundEffects = corv::FieldManager::CloseUpGroundEffects(9, 9);
     static constexpr int kMostOneShots = 64;
     std::shared_ptr<OSGFX> screen;
     uint64_t frames = 0;
