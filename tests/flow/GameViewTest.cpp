@@ -359,3 +359,63 @@ TEST_F(GameView, TheCloseUpKeepsTheFigureInSightAtEveryCornerAndAfterAWalk) {
     });
     EXPECT_EQ(rc, 0);
 }
+
+namespace {
+
+// The rectangle of the pixels that differ between two frames, empty (x1 <= x0) when none do.
+Rect Differing(const Pixels& a, const Pixels& b) {
+    Rect r{a.w, a.h, 0, 0};
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x)
+            if (a.At(x, y) != b.At(x, y)) {
+                r.x0 = std::min(r.x0, x), r.y0 = std::min(r.y0, y);
+                r.x1 = std::max(r.x1, x + 1), r.y1 = std::max(r.y1, y + 1);
+            }
+    return r;
+}
+
+} // namespace
+
+// The marker of a goal object under the resting pointer shows it a little larger with a rim of
+// light, drawn over the board: it stays close to the object's own size, so that it covers neither
+// the neighbouring tiles nor a figure beside it.
+TEST_F(GameView, AMarkedGoalObjectStaysCloseToItsOwnSize) {
+    const int rc = screenharness::Run([](MAINMAP& screen, GAME_DATA&, GLOBAL_CONTROL_BASE& control) {
+        StartGame(screen, control);
+        if (testing::Test::HasFatalFailure()) return;
+        GAMEMAP& map = *screen.Map();
+        for (int object : {0, 5, 11}) { // treasures stay on their fixed tiles
+            const int field = map.goalObjects[object].position;
+            ASSERT_GT(field, 0);
+            corv::SPRITEBASE* onBoard = BoardObject(map, object);
+            ASSERT_NE(onBoard, nullptr);
+            auto* frames = dynamic_cast<corv::FrameAnimation*>(onBoard->Data().anim.get());
+            ASSERT_NE(frames, nullptr);
+            const OSGFX* standing = StandingFrame(map, *onBoard);
+            ASSERT_NE(standing, nullptr);
+            // the pointer rests on the object's footprint until the marker shows
+            const corv::iso::Point c = corv::iso::FieldCentre(map.Iso()->Geometry(), field % 9, field / 9);
+            PointTo(c.x + 1, c.y + 8);
+            ASSERT_TRUE(PassUntil(
+                screen, control, [&] { return frames->Variant(); }, 5000))
+                << "no marker for object " << object << " on field " << field;
+            // the same moment drawn with the marker and without it
+            screen.Draw();
+            const Pixels marked = Read(screen.Frame());
+            map.Iso()->ClearMarkers();
+            screen.Draw();
+            const Pixels plain = Read(screen.Frame());
+            const Rect d = Differing(marked, plain);
+            ASSERT_GT(d.x1, d.x0) << "the marker of object " << object << " shows nothing";
+            const int w = d.x1 - d.x0, h = d.y1 - d.y0;
+            EXPECT_LE(w, standing->width * 2) << "object " << object << " marked over " << d;
+            EXPECT_LE(h, standing->height * 2) << "object " << object << " marked over " << d;
+            // and it stands on the object's own field
+            EXPECT_TRUE(d.x0 <= c.x && c.x < d.x1) << "object " << object << " marked over " << d;
+            PointTo(20, 300);
+            for (int i = 0; i < 3; ++i)
+                Pass(screen, control);
+        }
+    });
+    EXPECT_EQ(rc, 0);
+}
