@@ -11,14 +11,16 @@
 #include "Grob/Anim.h"
 #include "Grob/Grob.h"
 #include "Input/KeyTables.h"
+#include "Font/Font.h"
+#include "Res/Fcf.h"
 #include "IsoEngine.h"
 #include "Isoengine/GfxSpriteLib.h"
 #include "SpriteBase.h"
 #include "app/AppTestUtil.h"
-#include "App/PngFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -86,17 +88,6 @@ int Mismatches(const Pixels& frame, OSGFX* picture, int x, int y) {
             if (fx < 0 || fy < 0 || fx >= frame.w || fy >= frame.h || frame.At(fx, fy) != c) ++wrong;
         }
     return wrong;
-}
-
-[[maybe_unused]] void DebugDump(const Pixels& p, const char* path) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(p.w) * p.h * 3);
-    for (size_t i = 0; i < p.v.size(); ++i) {
-        const uint32_t c = p.v[i];
-        rgb[i * 3] = static_cast<uint8_t>(((c >> 11) & 31) << 3);
-        rgb[i * 3 + 1] = static_cast<uint8_t>(((c >> 5) & 63) << 2);
-        rgb[i * 3 + 2] = static_cast<uint8_t>((c & 31) << 3);
-    }
-    WritePngRgb(path, rgb.data(), p.w, p.h);
 }
 
 const corv::GFXSPRITELIB* DrawnSprites(const GAMEMAP& map) {
@@ -418,4 +409,188 @@ TEST_F(GameView, AMarkedGoalObjectStaysCloseToItsOwnSize) {
         }
     });
     EXPECT_EQ(rc, 0);
+}
+
+namespace {
+
+// The ceremony's hall, as the screen lays it out: the top-left of each place's figure frame, the
+// name's shadow position (the points 20 pixels below), and the plinth each place's figure stands
+// on: its top an ellipse round the point where the feet belong.
+constexpr int kPlaceFigureAt[4][2] = {{297, 25}, {514, 182}, {121, 218}, {367, 292}};
+constexpr int kPlaceNameAt[4][2] = {{399, 256}, {617, 405}, {220, 450}, {468, 518}};
+constexpr int kFeetInFrameX = 102, kFeetInFrameY = 186;
+constexpr double kPlinthTopRx = 74, kPlinthTopRy = 22;
+// Entries of the ceremony's container: the figures' animations, the unused place's plate and the
+// statues of the figures no player took.
+constexpr int kFirstFigureFrame = 4, kFigureFrames = 163;
+constexpr int kFigureAnimationFirst[4] = {4, 51, 92, 138}, kFigureAnimationFrames[4] = {47, 41, 46, 29};
+constexpr int kUnusedPlate = 179, kFirstStatue = 180;
+// Room a name may take: eight characters (as many as the set-up menu takes) of the hall's font,
+// wide ones ("Mmmmmmmm" is 104 pixels wide).
+constexpr int kNameHalfWidth = 52;
+
+bool OnPlinthTop(int place, int x, int y) {
+    const double u = (x - kPlaceFigureAt[place][0] - kFeetInFrameX) / kPlinthTopRx;
+    const double v = (y - kPlaceFigureAt[place][1] - kFeetInFrameY) / kPlinthTopRy;
+    return u * u + v * v <= 1.0;
+}
+
+// The rectangle of place p's name and points lines (shadow and text) for a text of half width hw.
+Rect NameLines(int place, int hw, int fontHeight) {
+    const int x = kPlaceNameAt[place][0], y = kPlaceNameAt[place][1];
+    return {x - hw - 2, y - 2, x + hw + 1, y + 20 + fontHeight};
+}
+
+// The lowest opaque pixel of a picture laid with its top-left corner at (x, y): the one nearest
+// the picture's middle column among those of its bottom row.
+bool LowestPixel(const Pixels& pic, int x, int y, int& lx, int& ly) {
+    for (int py = pic.h - 1; py >= 0; --py) {
+        int best = -1;
+        for (int px = 0; px < pic.w; ++px)
+            if (pic.At(px, py) != 0 && (best < 0 || std::abs(px - pic.w / 2) < std::abs(best - pic.w / 2)))
+                best = px;
+        if (best >= 0) {
+            lx = x + best, ly = y + py;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Players of the set-up for n people (the first n slots).
+std::string People(int n) {
+    static const char* const kNames[4] = {"Anna", "Ben", "Cleo", "Dan"};
+    std::string s;
+    for (int i = 1; i <= 4; ++i) {
+        s += "#id_player_" + std::to_string(i) + " = \"" + std::to_string(i - 1) + "\"\n";
+        s += "#player_" + std::to_string(i) + "_active = \"" + (i <= n ? "true" : "false") + "\"\n";
+        s += "#ai_player_" + std::to_string(i) + " = \"0\"\n";
+        s += "#name_player_" + std::to_string(i) + " = \"" + kNames[i - 1] + "\"\n";
+    }
+    return s + "#tlimit = \"false\"\n";
+}
+
+} // namespace
+
+// Every picture of a figure in the hall, at every place: it stands on the plinth's top (nothing
+// of it hangs in front of the plinth, and at rest its feet are on the top, not above it), and
+// it covers no place's name or points.
+TEST_F(GameView, TheHallsFiguresStandOnThePlinthsAndLeaveTheNamesFree) {
+    const int rc = screenharness::Run([](MAINMAP&, GAME_DATA&, GLOBAL_CONTROL_BASE& control) {
+        FCFLIB_GFX hall;
+        ASSERT_EQ(hall.Load(control.FileNameById(28), 9), 0);
+        QUIFONT_BASE* font = control.font_ctrl->GetFont(3);
+        ASSERT_NE(font, nullptr);
+        std::vector<int> pictures;
+        for (int i = 0; i < kFigureFrames; ++i)
+            pictures.push_back(kFirstFigureFrame + i);
+        for (int figure = 0; figure < 4; ++figure)
+            pictures.push_back(kFirstStatue + figure);
+        std::set<int> resting;
+        for (int figure = 0; figure < 4; ++figure) {
+            resting.insert(kFigureAnimationFirst[figure]);
+            resting.insert(kFigureAnimationFirst[figure] + kFigureAnimationFrames[figure] - 1);
+            resting.insert(kFirstStatue + figure);
+        }
+        for (int entry : pictures) {
+            OSGFX* s = hall.GetSurface(entry);
+            ASSERT_NE(s, nullptr) << "entry " << entry;
+            const Pixels pic = Read(s);
+            for (int place = 0; place < 4; ++place) {
+                const int x = kPlaceFigureAt[place][0] + s->offsetX,
+                          y = kPlaceFigureAt[place][1] + s->offsetY;
+                int lx = 0, ly = 0;
+                ASSERT_TRUE(LowestPixel(pic, x, y, lx, ly));
+                EXPECT_TRUE(OnPlinthTop(place, lx, ly) || ly < kPlaceFigureAt[place][1] + kFeetInFrameY)
+                    << "entry " << entry << " at place " << place + 1 << " hangs over the plinth's front at ("
+                    << lx << ", " << ly << ")";
+                if (resting.count(entry)) {
+                    EXPECT_TRUE(OnPlinthTop(place, lx, ly))
+                        << "entry " << entry << " at rest on place " << place + 1 << ": its lowest point ("
+                        << lx << ", " << ly << ") is not on the plinth's top";
+                }
+                for (int named = 0; named < 4; ++named) {
+                    const Rect r = NameLines(named, kNameHalfWidth, font->Height());
+                    int covered = 0;
+                    for (int py = std::max(r.y0, y); py < std::min(r.y1, y + pic.h); ++py)
+                        for (int px = std::max(r.x0, x); px < std::min(r.x1, x + pic.w); ++px)
+                            covered += pic.At(px - x, py - y) != 0;
+                    EXPECT_EQ(covered, 0) << "entry " << entry << " at place " << place + 1
+                                          << " covers the name of place " << named + 1;
+                }
+            }
+        }
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+// The hall of two, three and four players: each player's name and points are drawn whole, no
+// figure over them while the figures cheer; a place no player took holds the figure left over as a
+// statue over a plate that names nobody, and is not the blank plate of the hall.
+TEST_F(GameView, TheHallOfTwoThreeAndFourPlayersLooksFinished) {
+    for (int n = 2; n <= 4; ++n) {
+        Replace("data/player.cfg", People(n));
+        fs::remove(dir_->Path() / "data/highscore.dat");
+        const int rc = screenharness::Run([n](MAINMAP& screen, GAME_DATA&, GLOBAL_CONTROL_BASE& control) {
+            StartGame(screen, control);
+            if (testing::Test::HasFatalFailure()) return;
+            GAMEMAP& map = *screen.Map();
+            for (int p = 0; p < n; ++p)
+                map.players[p].points = 1000 - 100 * p;
+            map.turn.state = TURN_GAME_OVER;
+            ASSERT_TRUE(PassUntil(screen, control,
+                                  [&] {
+                                      if (screen.State() == flow::STATE_GAME_OVER)
+                                          Click(388, 332); // the winner requester's OK
+                                      return screen.State() == flow::STATE_CEREMONY;
+                                  }))
+                << n << " players";
+            PointTo(790, 590);
+            FCFLIB_GFX hall;
+            ASSERT_EQ(hall.Load(control.FileNameById(28), 9), 0);
+            const Pixels back = Read(hall.GetSurface(0));
+            QUIFONT_BASE* font = control.font_ctrl->GetFont(3);
+            const uint32_t shadow = gfxsys->ColorRGB(1, 1, 1), yellow = gfxsys->ColorRGB(251, 248, 98);
+            Pixels frame;
+            for (int pass = 0; pass < 150; ++pass) { // three seconds of the cheer
+                Pass(screen, control);
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+                frame = Read(screen.Frame());
+                for (int rank = 0; rank < n; ++rank) {
+                    const int p = rank; // points fall with the seat
+                    char points[16];
+                    std::snprintf(points, sizeof points, "%d", map.GetPoints(p));
+                    const int hw =
+                        std::max(font->TextWidth(map.players[p].name, 0), font->TextWidth(points, 0)) / 2;
+                    const Rect r = NameLines(rank, hw, font->Height());
+                    int foreign = 0;
+                    for (int y = r.y0; y < r.y1; ++y)
+                        for (int x = r.x0; x < r.x1; ++x) {
+                            const uint32_t c = frame.At(x, y);
+                            foreign += c != back.At(x, y) && c != shadow && c != yellow;
+                        }
+                    ASSERT_EQ(foreign, 0) << n << " players: something covers the name of place " << rank + 1
+                                          << " (pass " << pass << ")";
+                }
+            }
+            OSGFX* plate = hall.GetSurface(kUnusedPlate);
+            ASSERT_NE(plate, nullptr) << "the hall has no plate for a place no player took";
+            for (int place = n; place < 4; ++place) {
+                EXPECT_EQ(Mismatches(frame, plate, kPlaceNameAt[place][0] + plate->offsetX,
+                                     kPlaceNameAt[place][1] + plate->offsetY),
+                          0)
+                    << n << " players: place " << place + 1 << " has no plate that names nobody";
+                int lit = 0;
+                for (int figure = 0; figure < 4; ++figure) {
+                    OSGFX* statue = hall.GetSurface(kFirstStatue + figure);
+                    ASSERT_NE(statue, nullptr);
+                    if (Mismatches(frame, statue, kPlaceFigureAt[place][0] + statue->offsetX,
+                                   kPlaceFigureAt[place][1] + statue->offsetY) == 0)
+                        ++lit;
+                }
+                EXPECT_EQ(lit, 1) << n << " players: place " << place + 1 << " holds no statue";
+            }
+        });
+        EXPECT_EQ(rc, 0);
+    }
 }
