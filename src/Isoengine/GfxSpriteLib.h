@@ -61,9 +61,9 @@ private:
 constexpr float kMarkerScale = 1.6f;
 
 // The marker picture of a frame: the frame reduced by scale (each pixel the mean colour of the
-// opaque pixels under it, a little lighter, opaque where they cover three fifths of it) with a one-pixel rim of
-// warm light around it; its offsets are the frame's, scaled about (footX, footY) of the drawing
-// point, and moved by the rim. Null without a display or when a surface cannot be made.
+// opaque pixels under it, a little lighter, opaque where they cover three fifths of it) with a one-pixel rim
+// of warm light around it; its offsets are the frame's, scaled about (footX, footY) of the drawing point, and
+// moved by the rim. Null without a display or when a surface cannot be made.
 std::unique_ptr<OSGFX> MakeMarkerPicture(OSGFX& frame, float scale, int footX, int footY);
 
 // An instance's frames on the animation object of the graphics library. With the variant flag
