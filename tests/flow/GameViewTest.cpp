@@ -318,21 +318,19 @@ TEST_F(GameView, TheCloseUpKeepsTheFigureInSightAtEveryCornerAndAfterAWalk) {
             ASSERT_EQ(map.Iso()->GetZoom(), 1);
             Pass(screen, control);
             const Rect atOnce = FigureOnScreen(map);
-            fprintf(stderr, "DBG turn %d p %d ai %d name %s pos %d scroll %d,%d\n", turn, p, map.players[p].isAI, map.players[p].name, map.players[p].position, map.Iso()->Geometry().scrollU, map.Iso()->Geometry().scrollV);
             EXPECT_TRUE(InFreeView(atOnce)) << "figure " << map.players[p].id << " on field "
                                             << map.players[p].position << " drawn at " << atOnce;
             // a walk in the close-up: a click on a field one or two steps away
             const int from = map.players[p].position;
             const int to = WalkableNear(map, from);
             if (!walked && to >= 0) {
+                // the switch came while the pushed line still slides; a click then goes with the
+                // frame's input, untaken, as in play, so the click waits for the board to rest
+                ASSERT_TRUE(PassUntil(screen, control, [&] { return !map.IsAnimationRunning(); }));
                 const corv::iso::Point c = corv::iso::FieldCentre(map.Iso()->Geometry(), to % 9, to / 9);
                 PointTo(c.x, c.y);
                 Post(IOEVE_MOUSE | IOEVE_POSITION, IOMSG_LBUTTONDOWN);
                 Post(IOEVE_MOUSE | IOEVE_POSITION, IOMSG_LBUTTONUP);
-                for (int i = 0; i < 3; ++i) {
-                    Pass(screen, control);
-                    fprintf(stderr, "DBG anim %d over %d\n", map.IsAnimationRunning(), map.turn.turnOver); fprintf(stderr, "DBG pass %d: to %d from %d pos %d zoom %d state %d moving %d mouse %d,%d under %d lc %d noPath %d\n", i, to, from, map.players[p].position, map.Iso()->GetZoom(), map.turn.state, map.movingData[p].movingState, screen.Data()->mouse_x, screen.Data()->mouse_y, map.Iso()->PickFieldIndex(screen.Data()->mouse_x, screen.Data()->mouse_y), screen.Data()->left_click, screen.Data()->no_path_yet);
-                }
                 ASSERT_TRUE(PassUntil(screen, control, [&] { return map.players[p].position != from; }));
                 ASSERT_TRUE(PassUntil(screen, control, [&] { return map.movingData[p].movingState != 1; }));
                 for (int i = 0; i < 20; ++i)
