@@ -313,7 +313,10 @@ TEST_F(GameScreen, APersonsTurnShowsWhatItWaitsForAndATimedOutTurnPassesToTheNex
         if (target < 0) GTEST_SKIP() << "the figure has no neighbour to walk to on this deal";
         int x = 0, y = 0;
         map.FieldToScreen(target, x, y);
-        Click(x, y);
+        // the click on the board counts for the pass that dispatches it
+        MoveTo(x, y);
+        Post(IOEVE_MOUSE | IOEVE_POSITION, IOMSG_LBUTTONDOWN);
+        Post(IOEVE_MOUSE | IOEVE_POSITION, IOMSG_LBUTTONUP);
         ASSERT_TRUE(PassUntil(
             screen, control, [&] { return map.movingData[p].movingState == 1; }, 5000));
         EXPECT_EQ(screen.TurnHint(), flow::TURN_HINT::NONE) << "while walking";
