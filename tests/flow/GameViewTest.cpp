@@ -260,9 +260,25 @@ Rect FigureOnScreen(const GAMEMAP& map) {
     Rect r;
     corv::SPRITEBASE* s = map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + map.GetCurrentPlayerId());
     auto* anim = s != nullptr ? dynamic_cast<corv::FrameAnimation*>(s->Data().anim.get()) : nullptr;
-    const OSGFX* f = anim != nullptr ? anim->Anim().GetCurrentFrame() : nullptr;
-    if (f == nullptr) return r;
-    return {f->x, f->y, f->x + f->width, f->y + f->height};
+    int x = 0, y = 0, w = 0, h = 0;
+    if (anim == nullptr || !anim->DrawnRect(x, y, w, h)) return r;
+    return {x, y, x + w, y + h};
+}
+
+// Where the figure on turn shows in the first frame that draws it from now on. At the start of
+// a turn the figure blinks, and a frame in which it is hidden leaves its last picture (the
+// overview's, before a switch of the view) as the drawn one.
+Rect FigureShownOnScreen(MAINMAP& screen, GLOBAL_CONTROL_BASE& control) {
+    GAMEMAP& map = *screen.Map();
+    const corv::SPRITEBASE* s =
+        map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + map.GetCurrentPlayerId());
+    if (s == nullptr) return {};
+    Pass(screen, control);
+    // visible as the pass drew it; the blink hides the figure for 100 ms at a time
+    if (!PassUntil(
+            screen, control, [&] { return s->visible; }, 1000))
+        return {};
+    return FigureOnScreen(map);
 }
 
 // The close-up's view left free by the time display on the right and the score panel at the top
@@ -316,8 +332,7 @@ TEST_F(GameView, TheCloseUpKeepsTheFigureInSightAtEveryCornerAndAfterAWalk) {
                 << "turn " << turn << " state " << map.turn.state;
             KeyUp(KEY_F12);
             ASSERT_EQ(map.Iso()->GetZoom(), 1);
-            Pass(screen, control);
-            const Rect atOnce = FigureOnScreen(map);
+            const Rect atOnce = FigureShownOnScreen(screen, control);
             EXPECT_TRUE(InFreeView(atOnce)) << "figure " << map.players[p].id << " on field "
                                             << map.players[p].position << " drawn at " << atOnce;
             // a walk in the close-up: a click on a field one or two steps away
@@ -335,7 +350,7 @@ TEST_F(GameView, TheCloseUpKeepsTheFigureInSightAtEveryCornerAndAfterAWalk) {
                 ASSERT_TRUE(PassUntil(screen, control, [&] { return map.movingData[p].movingState != 1; }));
                 for (int i = 0; i < 20; ++i)
                     Pass(screen, control);
-                const Rect after = FigureOnScreen(map);
+                const Rect after = FigureShownOnScreen(screen, control);
                 EXPECT_TRUE(InFreeView(after)) << "after the walk from field " << from << " to "
                                                << map.players[p].position << " drawn at " << after;
                 walked = true;
