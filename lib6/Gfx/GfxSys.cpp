@@ -511,6 +511,20 @@ plat::Surface* GFXSYS::CreateSurface(int16_t width, int16_t height, uint32_t fla
     return s;
 }
 
+void GFXSYS::PixelRGB(uint32_t pixel, uint8_t& red, uint8_t& green, uint8_t& blue) const {
+    auto widen = [](uint32_t v, int16_t bits) -> uint8_t {
+        if (bits <= 0) return 0;
+        if (bits >= 8) return static_cast<uint8_t>(v >> (bits - 8));
+        uint32_t out = v << (8 - bits);
+        for (int shift = bits; shift < 8; shift += bits)
+            out |= out >> shift;
+        return static_cast<uint8_t>(out);
+    };
+    red = widen((pixel & redMask) >> redShift, redBits);
+    green = widen((pixel & greenMask) >> greenShift, greenBits);
+    blue = widen((pixel & blueMask) >> blueShift, blueBits);
+}
+
 uint32_t GFXSYS::ColorRGB(uint8_t red, uint8_t green, uint8_t blue) const {
     auto reduce = [](uint8_t v, int16_t by) -> uint32_t {
         uint32_t c = by >= 0 ? static_cast<uint32_t>(v) >> by : static_cast<uint32_t>(v) << -by;

@@ -63,6 +63,9 @@ public:
     // The display's pixel value for 8-bit intensities; a channel that is not 0 never becomes 0, so
     // no colour but black turns into the transparent black.
     uint32_t ColorRGB(uint8_t red, uint8_t green, uint8_t blue) const;
+    // The 8-bit intensities of a display pixel value (each channel's bits widened to 8 bits, the
+    // top bits repeated below them, so the brightest level is 255).
+    void PixelRGB(uint32_t pixel, uint8_t& red, uint8_t& green, uint8_t& blue) const;
     // Logs "DirectX ERROR: <text>[ info:"<info>"]" as an error; whether the code is in the table.
     bool DirectXError(plat::Result code, const char* info) const;
     // The table's text for a code, or "Unknown error.".

@@ -1,6 +1,8 @@
 #include "Drawn/DrawnPresentation.h"
 
 #include "Base/LogSys.h"
+#include "Gfx/Osgfx.h"
+#include "Model/IsoProjection.h"
 #include "Drawn/GfxIsoEngine.h"
 #include "Drawn/GfxSpriteLib.h"
 #include "Drawn/QuiSndEffects.h"
@@ -48,6 +50,31 @@ Presentation MakeDrawnPresentation(QUISND* player, const char* spriteDirectory) 
     p.effects = std::make_unique<ScreenEffectList>(std::move(hooks));
     p.Connect();
     return p;
+}
+
+} // namespace corv
+
+namespace corv {
+
+bool CloseUpViewPoint(const ISOENGINE& iso, const SPRITELIB& lib, const SPRITEBASE& s, int& x, int& y) {
+    const ISOOBJECT* o = iso.FindObject(&s);
+    int column = 0, row = 0;
+    if (o == nullptr || o->field == nullptr || !iso.FindField(o->field, column, row)) return false;
+    const iso::Point at = iso::FieldAnchor(iso.Geometry(), column, row);
+    x = at.x + o->field->moveX + o->offsetX + o->moveX;
+    y = at.y + o->field->moveY + o->offsetY + o->moveY;
+    // the standing picture does not change with the animations, so the view stays steady
+    const auto* drawn = dynamic_cast<const GFXSPRITELIB*>(&lib);
+    const SPRITEDEF& def = s.Definition();
+    size_t standing = 0;
+    if (s.Zoomed() && def.zoomOffset > 0) standing = static_cast<size_t>(def.zoomOffset);
+    if (drawn != nullptr && standing < def.animations.size()) {
+        if (const OSGFX* picture = drawn->GetFrame(def.id, def.animations[standing].start)) {
+            x += picture->offsetX + picture->width / 2;
+            y += picture->offsetY + picture->height / 2;
+        }
+    }
+    return true;
 }
 
 } // namespace corv

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
 #include "Base/BlMem.h"
 #include "Base/LogSys.h"
+#include "Gfx/GfxSys.h"
+#include "Gfx/Osgfx.h"
 #include "Grob/Format/GroFile.h"
+#include "Model/IsoProjection.h"
 #include "Platform/Base/PlatBase.h"
 #include "Res/Fcf.h"
 #include "Res/FileLoad.h"
@@ -190,7 +194,7 @@ std::unique_ptr<SpriteAnimation> GFXSPRITELIB::MakeAnimation(const SPRITEDEF& de
 
 // ---- frame animation ---------------------------------------------------------------------------
 
-FrameAnimation::FrameAnimation(const SPRITEDEF& def, const GFXSPRITELIB& lib) : lib_(lib) {
+FrameAnimation::FrameAnimation(const SPRITEDEF& def, const GFXSPRITELIB& lib) : lib_(lib), def_(def) {
     const auto* frames = dynamic_cast<const GfxFrames*>(def.frames.get());
     FCFLIB_GFX* container = frames ? frames->Container() : nullptr;
     if (!container) return;
@@ -224,6 +228,10 @@ bool FrameAnimation::IsFinished(uint32_t) const {
 
 void FrameAnimation::Draw(int x, int y, uint32_t) {
     if (lib_.DrawTarget()) anim_.SetTarget(lib_.DrawTarget());
+    if (variant_) {
+        DrawMarker(x, y);
+        return;
+    }
     anim_.SetPosition(static_cast<int16_t>(x), static_cast<int16_t>(y));
     anim_.Draw(true);
     // where the picture went (drawing placed the frame there)
@@ -255,6 +263,102 @@ bool FrameAnimation::Covers(int x, int y, int slack) const {
             hit = f->GetPixel(static_cast<int16_t>(px + dx), static_cast<int16_t>(py + dy)) != 0;
     f->Unlock();
     return hit;
+}
+
+void FrameAnimation::DrawMarker(int x, int y) {
+    anim_.Advance();
+    OSGFX* frame = anim_.GetCurrentFrame();
+    if (frame == nullptr || anim_.target == nullptr) return;
+    auto it = markers_.find(frame);
+    if (it == markers_.end()) {
+        // A close-up frame is brought down to the marker's size about the close-up foot point;
+        // an overview frame keeps its size (the marker then only adds the rim).
+        const bool closeUp = def_.zoomOffset > 0 && sequence_ >= def_.zoomOffset;
+        const float scale = closeUp ? kMarkerScale * iso::kStepX / iso::kZoomStepX : 1.f;
+        int footX = 0, footY = 0;
+        if (closeUp) {
+            footX = def_.footX, footY = def_.footY;
+        } else {
+            for (const iso::Point& p : def_.polyClip)
+                footX += p.x, footY += p.y;
+            footX /= 4, footY /= 4;
+        }
+        it = markers_.emplace(frame, MakeMarkerPicture(*frame, scale, footX, footY)).first;
+    }
+    OSGFX* marker = it->second.get();
+    if (marker == nullptr) {
+        anim_.SetPosition(static_cast<int16_t>(x), static_cast<int16_t>(y));
+        anim_.Draw(false);
+        return;
+    }
+    marker->x = static_cast<int16_t>(x + marker->offsetX);
+    marker->y = static_cast<int16_t>(y + marker->offsetY);
+    marker->Copy(anim_.target, OSGFX_KEYED);
+}
+
+std::unique_ptr<OSGFX> MakeMarkerPicture(OSGFX& frame, float scale, int footX, int footY) {
+    if (gfxsys == nullptr || scale <= 0 || frame.width <= 0 || frame.height <= 0) return nullptr;
+    const int sw = frame.width, sh = frame.height;
+    const int w = std::max(1, static_cast<int>(std::lround(sw * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(sh * scale)));
+    // the reduced picture, as intensities and coverage
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3, 0);
+    std::vector<bool> opaque(static_cast<size_t>(w) * h, false);
+    if (frame.Lock() != 0) return nullptr;
+    for (int y = 0; y < h; ++y) {
+        const int y0 = y * sh / h, y1 = std::max(y0 + 1, (y + 1) * sh / h);
+        for (int x = 0; x < w; ++x) {
+            const int x0 = x * sw / w, x1 = std::max(x0 + 1, (x + 1) * sw / w);
+            uint32_t sum[3] = {0, 0, 0}, covered = 0;
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const uint32_t c = frame.GetPixel(static_cast<int16_t>(sx), static_cast<int16_t>(sy));
+                    if (c == 0) continue;
+                    uint8_t r = 0, g = 0, b = 0;
+                    gfxsys->PixelRGB(c, r, g, b);
+                    sum[0] += r, sum[1] += g, sum[2] += b;
+                    ++covered;
+                }
+            // a pixel is opaque where the picture covers most of it: the half-covered dither of
+            // a cast shadow drops out, and the marker stands out from the board by its rim
+            const uint32_t area = static_cast<uint32_t>((y1 - y0) * (x1 - x0));
+            if (covered * 5 < area * 3) continue;
+            const size_t i = static_cast<size_t>(y) * w + x;
+            opaque[i] = true;
+            // a little lighter than the picture: the outlines of the close-up darken it when reduced
+            for (int k = 0; k < 3; ++k)
+                rgb[i * 3 + k] = static_cast<uint8_t>(std::min<uint32_t>(255, sum[k] * 6 / (covered * 5)));
+        }
+    }
+    frame.Unlock();
+    // one pixel of rim around the picture
+    const int rw = w + 2, rh = h + 2;
+    auto marker = std::unique_ptr<OSGFX>(gfxsys->CreateOSGFX());
+    if (!marker || marker->CreatePlain(static_cast<int16_t>(rw), static_cast<int16_t>(rh)) != 0)
+        return nullptr;
+    marker->SetClipRect(0, 0, static_cast<int16_t>(rw), static_cast<int16_t>(rh));
+    if (marker->Lock() != 0) return nullptr;
+    marker->FillRect(0, 0, static_cast<int16_t>(rw), static_cast<int16_t>(rh), 0);
+    auto at = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && opaque[static_cast<size_t>(y) * w + x];
+    };
+    const uint32_t rim = gfxsys->ColorRGB(255, 226, 120);
+    for (int y = -1; y <= h; ++y)
+        for (int x = -1; x <= w; ++x) {
+            uint32_t c = 0;
+            if (at(x, y)) {
+                const size_t i = static_cast<size_t>(y) * w + x;
+                c = gfxsys->ColorRGB(std::max<uint8_t>(rgb[i * 3], 1), rgb[i * 3 + 1], rgb[i * 3 + 2]);
+            } else if (at(x - 1, y) || at(x + 1, y) || at(x, y - 1) || at(x, y + 1)) {
+                c = rim;
+            }
+            if (c != 0) marker->SetPixel(static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1), c, false);
+        }
+    marker->Unlock();
+    // placed as the frame, scaled about the foot point, one pixel out for the rim
+    marker->offsetX = static_cast<int16_t>(std::lround(footX + (frame.offsetX - footX) * scale) - 1);
+    marker->offsetY = static_cast<int16_t>(std::lround(footY + (frame.offsetY - footY) * scale) - 1);
+    return marker;
 }
 
 } // namespace corv

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,7 +70,19 @@ private:
     std::shared_ptr<Background> background_; // while the worker reads
 };
 
-// An instance's frames on the animation object of the graphics library.
+// How much larger than its overview picture a marked goal object is shown in the overview.
+constexpr float kMarkerScale = 1.6f;
+
+// The marker picture of a frame: the frame reduced by scale (each pixel the mean colour of the
+// opaque pixels under it, a little lighter, opaque where they cover three fifths of it) with a one-pixel rim
+// of warm light around it; its offsets are the frame's, scaled about (footX, footY) of the drawing point, and
+// moved by the rim. Null without a display or when a surface cannot be made.
+std::unique_ptr<OSGFX> MakeMarkerPicture(OSGFX& frame, float scale, int footX, int footY);
+
+// An instance's frames on the animation object of the graphics library. With the variant flag
+// (a marked goal object in the overview) a frame is drawn as its marker picture: a close-up frame
+// reduced to kMarkerScale times the overview's size about the definition's close-up foot point,
+// an overview frame enlarged by nothing but its rim.
 class FrameAnimation : public SpriteAnimation {
 public:
     FrameAnimation(const SPRITEDEF& def, const GFXSPRITELIB& lib);
@@ -88,7 +101,11 @@ public:
     bool DrawnRect(int& x, int& y, int& width, int& height) const;
 
 private:
+    void DrawMarker(int x, int y);
+
     const GFXSPRITELIB& lib_;
+    const SPRITEDEF& def_;
+    std::map<const OSGFX*, std::unique_ptr<OSGFX>> markers_; // marker picture of each frame shown
     OSGFX_ANIM anim_;
     std::vector<int32_t> ids_; // animation object sequence of each animation
     int sequence_ = -1;

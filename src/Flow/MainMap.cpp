@@ -74,6 +74,8 @@ MAINMAP::MAINMAP(GLOBAL_CONTROL_BASE* control, GAME_DATA* data, corv::Presentati
     MENU_SetFileControl(control_->file_ctrl);
     host_ = std::make_unique<flow::ScreenHost>(this);
     aids_ = std::make_unique<flow::FirstGameAids>(this, paths::PlayerFile(flow::kSettingsFile).c_str());
+    // a switch of the view centres the close-up on the figure on turn at once
+    if (map_->Iso() != nullptr) map_->Iso()->onZoomChanged = [this] { host_->KeepFigureInSight(true); };
     LoadGraphics();
     host_->CreatePuzzles();
     highscores_ = std::make_unique<HIGHSCORE_TABLE>();
@@ -85,6 +87,7 @@ MAINMAP::MAINMAP(GLOBAL_CONTROL_BASE* control, GAME_DATA* data, corv::Presentati
 MAINMAP::~MAINMAP() {
     if (main_map == this) main_map = nullptr;
     aids_.reset();
+    if (map_ && map_->Iso() != nullptr) map_->Iso()->onZoomChanged = nullptr;
     host_.reset();
     ReleaseCeremony();
     ReleaseGraphics();

@@ -37,6 +37,8 @@ constexpr const char* kStop = "data\\gfx\\SPFX08.BCF";
 constexpr const char* kWand = "data\\gfx\\mw_ani.bcf";
 constexpr const char* kAvatars = "data\\snd\\AVATARE.BCF";
 constexpr int kFileCeremony = 28;
+// Beyond the frames of the animations: the plate of a place no player took, the four statues.
+constexpr int kCeremonyUnusedPlate = 179, kCeremonyStatue = 180;
 constexpr int kFileIngameButton = 23;
 constexpr int kHintX = 10, kHintY = 63; // the turn's hint plate, under the closed score panel
 
@@ -467,11 +469,21 @@ void MAINMAP::DrawCeremony() {
     ceremonyDeco_[1]->SetTarget(offscreen_);
     ceremonyDeco_[1]->SetPosition(473, 181);
     ceremonyDeco_[1]->Draw(true);
-    // figures without a place stand at the places the players did not take
+    // Figures without a player stand at the places the players did not take, as statues over
+    // the plates that name nobody (when the hall has those pictures; else as the players do).
     int spare = players;
     for (int figure = 0; figure < 4; ++figure) {
         int place = placeOfFigure[figure];
-        if (place < 0) place = spare < 4 ? spare++ : 3;
+        const bool played = place >= 0;
+        if (!played) place = spare < 4 ? spare++ : 3;
+        OSGFX* statue = played ? nullptr : ceremony_->GetSurface(kCeremonyStatue + figure);
+        if (statue != nullptr) {
+            if (OSGFX* plate = ceremony_->GetSurface(kCeremonyUnusedPlate))
+                DrawSurfaceAt(plate, kNameAt[place][0] + plate->offsetX, kNameAt[place][1] + plate->offsetY);
+            DrawSurfaceAt(statue, kFigureAt[place][0] + statue->offsetX,
+                          kFigureAt[place][1] + statue->offsetY);
+            continue;
+        }
         ceremonyFigure_[figure]->SetTarget(offscreen_);
         ceremonyFigure_[figure]->SetPosition(static_cast<int16_t>(kFigureAt[place][0]),
                                              static_cast<int16_t>(kFigureAt[place][1]));

@@ -8,6 +8,7 @@
 #include "Base/BlMem.h"
 #include "Base/LogSys.h"
 #include "Base/Timer.h"
+#include "Drawn/DrawnPresentation.h"
 #include "Drawn/ScreenEffects.h"
 #include "Flow/FlowRules.h"
 #include "Flow/MainMap.h"
@@ -266,7 +267,7 @@ void ScreenHost::BlinkCurrentGoal() {
     const int p = map.GetCurrentPlayer();
     if (p < 0 || map.Sprites() == nullptr) return;
     const int sprite = map.GetObjectSprite(map.GetCurrentGoal(p));
-    if (sprite >= 0) map.Sprites()->SetBlink(sprite, true, 1000, 100, 100);
+    if (sprite >= 0) map.Sprites()->SetBlinkByDefID(sprite, true, 1000, 100, 100);
 }
 
 void ScreenHost::PlayMusic(int track) {
@@ -287,6 +288,12 @@ bool ScreenHost::PointerOnCurrentFigure(int x, int y) const {
     const corv::SPRITEBASE* s =
         map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + map.GetCurrentPlayerId());
     if (s == nullptr) return false;
+    // In the close-up the figure stands large over its neighbours' fields, and a click on one of
+    // them is a step there: there only the figure's own field (or none) counts.
+    if (map.Iso() != nullptr && map.Iso()->GetZoom() == 1) {
+        const int field = map.Iso()->PickFieldIndex(x, y);
+        if (field >= 0 && field != map.players[map.GetCurrentPlayer()].position) return false;
+    }
     const auto* drawn = dynamic_cast<const corv::FrameAnimation*>(s->Data().anim.get());
     return drawn != nullptr && drawn->Covers(x, y, kFigureSlack);
 }
@@ -346,12 +353,11 @@ void ScreenHost::FollowFigure(uint32_t elapsedMs) {
     if (map.Iso() == nullptr || map.Sprites() == nullptr || map.Iso()->GetZoom() == 0) return;
     const corv::SPRITEBASE* s =
         map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + map.GetCurrentPlayerId());
-    const corv::ISOOBJECT* o = s != nullptr ? map.Iso()->FindObject(s) : nullptr;
-    if (o == nullptr || o->field == nullptr) return;
+    int x = 0, y = 0;
+    if (s == nullptr || !corv::CloseUpViewPoint(*map.Iso(), *map.Sprites(), *s, x, y)) return;
     // towards the scroll that puts the figure in the middle of the view
     int32_t u = map.Iso()->Geometry().scrollU, v = map.Iso()->Geometry().scrollV;
-    flow::ScrollToward(u, v, o->field->screenX + o->offsetX - 400, o->field->screenY + o->offsetY - 300,
-                       elapsedMs, wandJump_);
+    flow::ScrollToward(u, v, x - 400, y - 300, elapsedMs, wandJump_);
     map.Iso()->SetScrollU(u);
     map.Iso()->SetScrollV(v);
     wandJump_ = false;
@@ -384,8 +390,9 @@ OSGFX* ScreenHost::InterfaceFrame(int group, int frame) const {
 }
 
 OSGFX* ScreenHost::GoalIcon(int objectId) const {
-    if (objectId < 0 || objectId >= GOAL_OBJECT_COUNT) return nullptr;
-    return InterfaceFrame(60 + objectId, 0);
+    // the object's own board sprite, standing: the card shows what the player has to walk to
+    const int sprite = GoalObjectSprite(objectId);
+    return sprite >= 0 ? InterfaceFrame(sprite, 0) : nullptr;
 }
 
 int ScreenHost::PlayerAtRank(int rank) const {

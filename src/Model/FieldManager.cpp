@@ -279,22 +279,16 @@ void FieldManager::SetZoom(int zoom) {
     if (effects_) {
         effects_->ClearEffects();
         if (zoom_) {
+            constexpr int kRings = kCloseUpGroundRings;
             const int w = engine_->Width(), h = engine_->Height();
-            auto ground = [&](int c, int r, int dx, int dy) {
-                const iso::Point p = engine_->FieldToScreen(c, r);
-                // the ground under the tiles: a one-frame picture that stays until cleared
-                if (EFFECT* e = effects_->AddEffect("data/gfx/groundz.bcf", p.x + dx, p.y + dy)) {
-                    e->layer = 1;
-                    e->loop = true;
-                }
-            };
-            for (int r = 0; r < h; ++r) {
-                for (int c = 0; c < w; ++c) {
-                    ground(c, r, 0, 0);
-                    if (c == 0) ground(c, r, -261, -230);
-                    if (c == w - 1) ground(c, r, 260, 230);
-                    if (r == 0) ground(c, r, -257, -230);
-                    if (r == h - 1) ground(c, r, -260, 230);
+            for (int r = -kRings; r < h + kRings; ++r) {
+                for (int c = -kRings; c < w + kRings; ++c) {
+                    const iso::Point p = engine_->FieldToScreen(c, r);
+                    // the ground under the tiles: a one-frame picture that stays until cleared
+                    if (EFFECT* e = effects_->AddEffect("data/gfx/groundz.bcf", p.x, p.y)) {
+                        e->layer = 1;
+                        e->loop = true;
+                    }
                 }
             }
         }

@@ -69,6 +69,13 @@ public:
     static int TurnRawField(int rawId);
     bool AddFigure(int figure, int column, int row);
     void SetZoom(int zoom);
+    // The close-up lays its ground under the board's fields and this many rings of fields around
+    // them, as far as its view can scroll past the edges.
+    static constexpr int kCloseUpGroundRings = 2;
+    // The ground effects of the close-up of a board of width x height fields.
+    static constexpr int CloseUpGroundEffects(int width, int height) {
+        return (width + 2 * kCloseUpGroundRings) * (height + 2 * kCloseUpGroundRings);
+    }
     int GetZoom() const { return zoom_; }
     // The figure of the current player keeps the centre of its field in the close-up.
     void SetCurrentFigure(int figure) { currentFigure_ = figure; }

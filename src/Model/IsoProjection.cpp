@@ -39,8 +39,16 @@ int32_t ScrollLimit(const Geometry& g) {
     return m - k;
 }
 
+int32_t ScrollLow(const Geometry& g) {
+    // A board wider than the view (the close-up) may scroll as far before its start as the upper
+    // bound leaves after its end, so that the corner fields can come to the middle of the view.
+    if (g.stepY == 0 || static_cast<int32_t>(g.stepX) * (g.width - 1) <= g.viewWidth) return 0;
+    return -((g.viewHeight / 2) / g.stepY) * g.stepX;
+}
+
 int32_t ClampScroll(const Geometry& g, int32_t value) {
-    if (value < 0) return 0;
+    const int32_t low = ScrollLow(g);
+    if (value < low) return low;
     const int32_t limit = ScrollLimit(g);
     return value > limit ? limit : value;
 }

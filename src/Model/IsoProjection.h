@@ -35,9 +35,12 @@ Point FieldAnchor(const Geometry& g, int column, int row);
 Point EffectAnchor(const Geometry& g, int column, int row);
 // Adds the current scroll to an unscrolled position.
 Point ApplyScroll(const Geometry& g, Point p);
-// The largest scroll value along either diagonal (the smallest is 0).
+// The largest scroll value along either diagonal.
 int32_t ScrollLimit(const Geometry& g);
-// A scroll value brought into 0 .. ScrollLimit.
+// The smallest: 0 while the board fits the view's width (the overview); in the close-up as far
+// below 0 as the upper bound reaches past the board's far end.
+int32_t ScrollLow(const Geometry& g);
+// A scroll value brought into ScrollLow .. ScrollLimit.
 int32_t ClampScroll(const Geometry& g, int32_t value);
 // The (clamped) scroll that puts the unscrolled screen point (x, y) in the middle of the view.
 void CenterScroll(const Geometry& g, int x, int y, int32_t& scrollU, int32_t& scrollV);

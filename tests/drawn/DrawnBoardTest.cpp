@@ -3,6 +3,7 @@
 // shift carrying figures over, the markers and the screen effects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -271,8 +272,26 @@ TEST_F(DrawnBoard, MarkersOnlyInTheOverviewAndZoomingInClearsThem) {
     auto marked = Screen();
     static_cast<GFXISOENGINE&>(E()).DrawOn(*marked);
     EXPECT_FALSE(goal->visible);
-    EXPECT_GT(Lit(*marked, 0, 0, 800, 600), Lit(*plain, 0, 0, 800, 600))
-        << "the marker shows the object enlarged";
+    // The marker shows the object a little larger, on its own field: what changed lies inside the
+    // field's diamond and above it by no more than the object's height.
+    int changed = 0, x0 = 800, y0 = 600, x1 = 0, y1 = 0;
+    plain->Lock();
+    marked->Lock();
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            if (plain->GetPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) !=
+                marked->GetPixel(static_cast<int16_t>(x), static_cast<int16_t>(y))) {
+                ++changed;
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+    plain->Unlock();
+    marked->Unlock();
+    EXPECT_GT(changed, 50) << "the marker is drawn";
+    const ISOFIELD* f = E().GetField(3, 2);
+    EXPECT_GE(x0, f->screenX) << x0;
+    EXPECT_LE(x1, f->screenX + 80) << x1;
+    EXPECT_GE(y0, f->screenY - 30) << y0;
+    EXPECT_LE(y1, f->screenY + 86) << y1;
 
     E().SetZoom(1);
     EXPECT_EQ(E().MarkedField(), -1) << "zooming in clears the marker";

@@ -175,6 +175,45 @@ TEST_F(GfxSpriteLibTest, EngineDrawsAtTheFieldAnchorAndClipsToTheView) {
     EXPECT_EQ(pixel(369, 256), 0u);
 }
 
+// A marker picture: a close-up frame brought down about its foot point, its cast shadow (a
+// half-covered dither) dropped, lighter, with a rim of light around what is left.
+TEST_F(GfxSpriteLibTest, AMarkerPictureIsTheFrameReducedAboutItsFootWithARimAndNoShadow) {
+    std::unique_ptr<OSGFX> frame(gfx->CreateOSGFX());
+    ASSERT_EQ(frame->CreatePlain(40, 40), 0);
+    frame->SetClipRect(0, 0, 40, 40);
+    ASSERT_EQ(frame->Lock(), 0);
+    frame->FillRect(0, 0, 40, 40, 0);
+    frame->FillRect(8, 8, 20, 20, gfx->ColorRGB(200, 100, 40)); // the object
+    for (int y = 30; y < 40; ++y)                               // its shadow, every other pixel
+        for (int x = 0; x < 40; ++x)
+            if ((x + y) % 2 == 0) frame->SetPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), 1, false);
+    frame->Unlock();
+    frame->offsetX = -20, frame->offsetY = -40; // drawn with its bottom middle on the point
+    // half the size, about a foot point 2 pixels above the drawing point
+    std::unique_ptr<OSGFX> m = MakeMarkerPicture(*frame, 0.5f, 0, -2);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->width, 22); // 20 and one pixel of rim on each side
+    EXPECT_EQ(m->height, 22);
+    EXPECT_EQ(m->offsetX, -10 - 1);
+    EXPECT_EQ(m->offsetY, -21 - 1); // -2 + (-40 + 2) / 2, and the rim
+    ASSERT_EQ(m->Lock(), 0);
+    uint8_t r = 0, g = 0, b = 0;
+    gfx->PixelRGB(m->GetPixel(10, 10), r, g, b);
+    EXPECT_GT(r, 200) << "the object, a little lighter";
+    EXPECT_GT(g, 100);
+    const uint32_t rim = gfx->ColorRGB(255, 226, 120);
+    EXPECT_EQ(m->GetPixel(4, 10), rim) << "left of the object";
+    EXPECT_EQ(m->GetPixel(10, 4), rim) << "above it";
+    EXPECT_EQ(m->GetPixel(15, 10), rim) << "right of it";
+    EXPECT_EQ(m->GetPixel(3, 10), 0u);
+    int shadow = 0;
+    for (int y = 17; y < 22; ++y)
+        for (int x = 0; x < 22; ++x)
+            shadow += m->GetPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) != 0;
+    EXPECT_EQ(shadow, 0) << "the shadow's dither is dropped";
+    m->Unlock();
+}
+
 TEST(GameMapWithQuiSnd, RealSoundPlayerBesideThePresentation) {
     InitBL();
     plat::SetManualClock(true);

@@ -83,7 +83,7 @@ bool FirstTurn(MAINMAP& screen, GLOBAL_CONTROL_BASE& control) {
 class ScreenFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (apptest::DataRoot().empty()) GTEST_SKIP() << "CORV_TEST_DATA not set";
+        ASSERT_FALSE(apptest::DataRoot().empty()) << "the data set of this build is missing";
         dir_ = std::make_unique<apptest::RunDir>();
         Replace(*dir_, "data/player.cfg", kTwoPeople);
     }

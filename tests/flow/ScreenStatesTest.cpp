@@ -58,7 +58,7 @@ bool WaitState(MAINMAP& screen, GLOBAL_CONTROL_BASE& control, SCREEN_STATE state
 class ScreenStates : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (apptest::DataRoot().empty()) GTEST_SKIP() << "CORV_TEST_DATA not set";
+        ASSERT_FALSE(apptest::DataRoot().empty()) << "the data set of this build is missing";
         dir_ = std::make_unique<apptest::RunDir>();
         Replace(*dir_, "data/player.cfg", kTwoPeople);
     }

@@ -208,7 +208,7 @@ bool PlayerActs(MAINMAP& screen, GLOBAL_CONTROL_BASE& control) {
 class TutorialScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (apptest::DataRoot().empty()) GTEST_SKIP() << "CORV_TEST_DATA not set";
+        ASSERT_FALSE(apptest::DataRoot().empty()) << "the data set of this build is missing";
         dir_ = std::make_unique<apptest::RunDir>();
         const fs::path d = dir_->Path();
         fs::remove(d / "data/snd/tutorial.bcf");

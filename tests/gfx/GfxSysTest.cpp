@@ -179,6 +179,33 @@ TEST_F(GfxSysTest, ColorRGBKeepsEveryColourButBlackVisible) {
     }
 }
 
+TEST_F(GfxSysTest, PixelRGBReadsBackTheIntensitiesOfEveryFormat) {
+    struct Case {
+        int type;
+        bool five55;
+        uint32_t pixel;
+        uint8_t r, g, b;
+    };
+    const Case cases[] = {
+        {GFX_TYPE_16, false, 0xFFFF, 255, 255, 255}, {GFX_TYPE_16, false, 0x0821, 8, 4, 8},
+        {GFX_TYPE_16, false, 0xF800, 255, 0, 0},     {GFX_TYPE_16, false, 0x8410, 132, 130, 132},
+        {GFX_TYPE_16, true, 0x7FFF, 255, 255, 255},  {GFX_TYPE_16, true, 0x03E0, 0, 255, 0},
+        {GFX_TYPE_32, false, 0x010203, 1, 2, 3},     {GFX_TYPE_24, false, 0xFF0080, 255, 0, 128},
+    };
+    for (const Case& c : cases) {
+        if (c.five55) media.Use555();
+        ASSERT_EQ(gfx.Startup(nullptr, 64, 64, c.type, GFX_SCREENS_ONLY), 1);
+        uint8_t r = 0, g = 0, b = 0;
+        gfx.PixelRGB(c.pixel, r, g, b);
+        EXPECT_EQ(r, c.r) << std::hex << c.pixel;
+        EXPECT_EQ(g, c.g) << std::hex << c.pixel;
+        EXPECT_EQ(b, c.b) << std::hex << c.pixel;
+        // and back: every display value survives the trip
+        EXPECT_EQ(gfx.ColorRGB(r, g, b), c.pixel) << std::hex << c.pixel;
+        gfx.Shutdown();
+    }
+}
+
 TEST_F(GfxSysTest, ErrorTable) {
     EXPECT_FALSE(gfx.DirectXError(0x12345678, nullptr));
     EXPECT_TRUE(GfxLog::Has("DirectX ERROR: Unknown error."));

@@ -38,11 +38,17 @@ TEST(IsoProjection, FieldAnchorsAtBothZoomLevels) {
 TEST(IsoProjection, ScrollIsClampedAndMovesTheAnchors) {
     EXPECT_EQ(ScrollLimit(Geometry{}), 45);
     EXPECT_EQ(ScrollLimit(Zoomed()), 1834);
+    // The overview's board fits the view and never scrolls below 0; the close-up may scroll as
+    // far before the board's start as its upper bound reaches past the end, or the corner fields
+    // could not come to the middle.
+    EXPECT_EQ(ScrollLow(Geometry{}), 0);
+    EXPECT_EQ(ScrollLow(Zoomed()), -262);
     struct Case {
         bool zoomed;
         int32_t in, out;
-    } cases[] = {{false, -5, 0}, {false, 0, 0},      {false, 30, 30},    {false, 1000, 45},
-                 {true, -1, 0},  {true, 1834, 1834}, {true, 1835, 1834}, {true, 1000, 1000}};
+    } cases[] = {{false, -5, 0},     {false, 0, 0},      {false, 30, 30},    {false, 1000, 45},
+                 {true, -1, -1},     {true, -262, -262}, {true, -263, -262}, {true, 1834, 1834},
+                 {true, 1835, 1834}, {true, 1000, 1000}};
     for (const Case& c : cases)
         EXPECT_EQ(ClampScroll(c.zoomed ? Zoomed() : Geometry{}, c.in), c.out) << c.zoomed << " " << c.in;
     Geometry g;

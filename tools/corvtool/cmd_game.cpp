@@ -19,6 +19,7 @@
 #include "Drawn/ScreenEffects.h"
 #include "Game/GameMap.h"
 #include "Drawn/GfxIsoEngine.h"
+#include "Model/FieldManager.h"
 #include "Platform/Base/PlatBase.h"
 #include "Res/TextInfoLoader.h"
 #include "SelfPlay/TurnDriverHarness.h"
@@ -105,7 +106,7 @@ int ShapeMismatches(const GAMEMAP& map) {
 // behind); the one-shot effects running at once stay few (the close-up's ground effects are
 // counted apart); and every tenth such frame is drawn as the game screen draws the board.
 struct DrawnChecks {
-    static constexpr int kGroundEffects = 9 * 9 + 4 * 9; // the close-up's ground, one per field and edge
+    static constexpr int kGroundEffects = corv::FieldManager::CloseUpGroundEffects(9, 9);
     static constexpr int kMostOneShots = 64;
     std::shared_ptr<OSGFX> screen;
     uint64_t frames = 0;

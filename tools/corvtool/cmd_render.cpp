@@ -32,21 +32,20 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kFrameMs = 20;
 
-// The scroll that puts the current player's figure (its drawing point, as the game screen follows
-// it) in the middle of the close-up: where the game screen's view settles while the close-up is
-// shown.
+// The scroll that puts the current player's figure (the middle of its standing picture, as the
+// game screen follows it) in the middle of the close-up: where the game screen's view settles
+// while the close-up is shown.
 void CentreOnFigure(GAMEMAP& map) {
     corv::CORVISOENGINE* iso = map.Iso();
     if (iso->GetZoom() == 0) return;
     const corv::SPRITEBASE* s =
         map.Sprites()->FindInstanceByDefID(SPRITE_FIGURE_BASE + map.GetCurrentPlayerId());
-    const corv::ISOOBJECT* o = s ? iso->FindObject(s) : nullptr;
-    int c = 0, r = 0;
-    if (!o || !o->field || !iso->FindField(o->field, c, r)) return;
-    corv::iso::Geometry unscrolled = iso->Geometry();
-    unscrolled.scrollU = unscrolled.scrollV = 0;
-    const corv::iso::Point a = corv::iso::FieldAnchor(unscrolled, c, r);
-    iso->CenterOn(a.x + o->offsetX, a.y + o->offsetY);
+    int x = 0, y = 0;
+    if (!s || !corv::CloseUpViewPoint(*iso, *map.Sprites(), *s, x, y)) return;
+    int32_t u = iso->Geometry().scrollU, v = iso->Geometry().scrollV;
+    flow::ScrollToward(u, v, x - 400, y - 300, 0, true);
+    iso->SetScrollU(u);
+    iso->SetScrollV(v);
     iso->Process();
 }
 

@@ -66,7 +66,8 @@ struct FigureIdentity {
 };
 const FigureIdentity& Figure(int id);
 // One figure standing, at any scale (pixels per world unit; a figure is about one unit tall),
-// for title pictures and portraits; the frame's offset is relative to its feet.
-Frame RenderFigurePortrait(int fig, float scale, float facing);
+// for title pictures and portraits; the frame's offset is relative to its feet. Without spark the
+// first figure's wand shows no spark.
+Frame RenderFigurePortrait(int fig, float scale, float facing, bool spark = true);
 
 } // namespace art

@@ -295,12 +295,12 @@ const FigureIdentity& Figure(int id) {
     return kFigures[id & 3];
 }
 
-Frame RenderFigurePortrait(int fig, float scale, float facing) {
+Frame RenderFigurePortrait(int fig, float scale, float facing, bool spark) {
     Camera cam = Camera::Make(scale, kSpriteElevation);
     Pose p;
     p.facing = facing;
     p.wand = fig == 0 ? 0.35f : 0.f;
-    p.spark = fig == 0 ? 0.8f : 0.f;
+    p.spark = fig == 0 && spark ? 0.8f : 0.f;
     p.armOut = fig == 1 ? 0.4f : 0.f;
     Scene s;
     BuildFigure(fig, p, cam, s);

@@ -424,39 +424,209 @@ std::vector<Frame> GoalGroup() {
 
 namespace {
 
-// Where the ceremony places its four figures (the top-left of their 204 x 220 frames) by place.
-const int kPlaceAt[4][2] = {{297, 25}, {514, 182}, {121, 218}, {367, 292}};
+using namespace ceremony;
+
+// The stone of the statues: marble, cool white with grey veins, its light and shade taken from
+// the figure's own picture.
+Vec3 Marble(float x, float y, float light) {
+    const float vein = std::fabs(art::Fbm(Vec3{x * 0.04f, y * 0.04f, 13}, 4, 83) - 0.5f);
+    const Vec3 stone = Lerp(Rgb(140, 138, 134), Rgb(238, 234, 224), std::pow(light, 0.8f));
+    return stone * (vein < 0.015f ? 0.93f : 1.f);
+}
+
+// The floor: honey-coloured planks running into the hall, their seams meeting behind it; the
+// plinths' shadows fall to the right (the light comes from the upper left).
+Vec3 Floor(float x, float y) {
+    const float depth = y + 520;
+    const float u = (x - 400) / depth * 900; // across the planks
+    const float along = 900000 / depth;      // into the hall
+    const float plank = std::floor(u / 54);
+    const float px = 900 / depth, py = 900000 / (depth * depth); // units per pixel
+    const bool seam =
+        std::fmod(u + 54000, 54.f) < 1.3f * px || std::fmod(along + plank * 97, 260.f) < 1.5f * py;
+    const float grain = art::Fbm(Vec3{u * 0.02f, along * 0.012f, plank}, 3, 89);
+    Vec3 c = Lerp(Rgb(150, 98, 52), Rgb(196, 140, 80), 0.3f + 0.6f * grain);
+    if (seam) c = c * 0.62f;
+    // warm light on the middle of the floor, darker at the sides and towards the viewer
+    const float dx = (x - 420) / 520, dy = (y - 380) / 340;
+    c = c * (0.62f + 0.45f * std::max(0.f, 1 - std::sqrt(dx * dx + dy * dy)));
+    for (int place = 0; place < 4; ++place) {
+        const float sx = (x - kFootX[place] - 26) / (kPlinthRx + 14),
+                    sy = (y - kPlinthBase[place] - 4) / (kPlinthRy + 8);
+        const float d = sx * sx + sy * sy;
+        if (d < 1) c = c * (0.55f + 0.45f * d);
+    }
+    return c;
+}
+
+// A plinth, a walnut drum with brass bands, a felt top the figure stands on and a brass-framed
+// plate on its front; the place as a numeral below the plate.
+void Plinth(Canvas& c, int place) {
+    const float cx = kFootX[place], top = kFootY[place], base = kPlinthBase[place];
+    const float rx = kPlinthRx, ry = kPlinthRy;
+    auto arc = [=](float x) { // the front half of an ellipse of the drum, below its centre
+        const float s = std::clamp((x - cx) / rx, -1.f, 1.f);
+        return ry * std::sqrt(1 - s * s);
+    };
+    c.Fill(
+        [=](float x, float y) {
+            return std::max({std::fabs(x - cx) - rx, top - y, y - (base + arc(x))});
+        },
+        kInk);
+    // the body, turned: lit on the left, fluted
+    c.Fill(
+        [=](float x, float y) {
+            return std::max({std::fabs(x - cx) - (rx - 1), top - y, y - (base + arc(x) - 1)});
+        },
+        [=](float x, float y) {
+            const float s = std::clamp((x - cx) / rx, -1.f, 1.f);
+            const float lit = 0.62f + 0.42f * std::sqrt(1 - s * s) - 0.22f * s;
+            const float flute = 0.93f + 0.07f * std::cos(std::asin(s) * 16);
+            return Walnut(x * 0.6f, y, 1.4f) * lit * flute;
+        });
+    // brass bands under the top and above the foot
+    for (int band = 0; band < 2; ++band) {
+        const float y0 = band == 0 ? top : base - 9;
+        c.Fill(
+            [=](float x, float y) {
+                const float a = arc(x);
+                return std::max({std::fabs(x - cx) - (rx - 1), y0 + a - y, y - (y0 + a + 7)});
+            },
+            [=](float x, float y) {
+                const float s = std::clamp((x - cx) / rx, -1.f, 1.f);
+                return Brass(x, y, 1.2f) * (0.7f + 0.45f * std::sqrt(1 - s * s) - 0.25f * s);
+            });
+    }
+    // the top: a brass rim round green felt, with the figure's soft shadow at its feet
+    c.Fill(Ellipse(cx, top, rx, ry), kInk);
+    c.Fill(Ellipse(cx, top, rx - 1, ry - 1), BrassPaint(1.3f), 2, 0.6f);
+    c.Fill(Ellipse(cx, top, rx - 7, ry - 3.5f), [=](float x, float y) {
+        const float u = (x - cx) / 34, v = (y - top - 2) / 10;
+        const float shade = std::min(1.f, 0.5f + 0.5f * std::sqrt(u * u + v * v));
+        return Enamel(Rgb(44, 78, 54), x, y) * (1.05f - 0.2f * (y - top + ry) / (2 * ry)) * shade;
+    });
+    // the name plate
+    const float px0 = cx - kPlateW / 2.f, py0 = float(kNameY[place] + kPlateTop);
+    const float px1 = cx + kPlateW / 2.f, py1 = py0 + kPlateH;
+    c.Fill(RoundBox(px0 - 1, py0 - 1, px1 + 1, py1 + 1, 5), kInk);
+    c.Fill(RoundBox(px0, py0, px1, py1, 4.5f), BrassPaint(0.9f), 1.5f, 0.5f);
+    c.Fill(
+        RoundBox(px0 + 4, py0 + 4, px1 - 4, py1 - 4, 2.5f),
+        [](float x, float y) { return Enamel(Rgb(38, 62, 46), x, y); }, 2, -0.3f);
+    for (float rxv : {px0 + 2.5f, px1 - 2.5f})
+        for (float ryv : {py0 + 2.5f, py1 - 2.5f})
+            Rivet(c, rxv, ryv, 1.4f);
+}
 
 Frame CeremonyBackground() {
-    Canvas c(800, 600, 1);
-    // walnut panelling lit by a warm light behind the winner, a parchment banner, and four
-    // brass-edged plinths with dark felt plates for the names and points
-    c.Fill(RoundBox(-10, -10, 810, 610, 0), [](float x, float y) {
+    Canvas c(800, 600, 2);
+    // walnut panelling lit by a warm light behind the winner, a rail and a dado, the planked
+    // floor from y = kFloorY, and the four plinths, the farthest first
+    c.Fill(RoundBox(-10, -10, 810, kFloorY + 2, 0), [](float x, float y) {
         const float panel = std::fmod(x, 160.f) < 4 ? 0.7f : 1.f;
         const float dx = (x - 400) / 320, dy = (y - 150) / 260;
         const float spot = 0.7f + 0.45f * std::max(0.f, 1 - std::sqrt(dx * dx + dy * dy));
         return Walnut(x, y, 2.f) * panel * spot;
     });
-    c.Fill(
-        RoundBox(0, 548, 800, 600, 0), [](float x, float y) { return Walnut(y * 3, x, 1) * 0.7f; }, 6, 0.3f);
+    c.Fill(RoundBox(-10, kFloorY - 34, 810, kFloorY, 0), [](float x, float y) {
+        const float panel = std::fmod(x + 40, 80.f) < 3 ? 0.6f : 1.f;
+        return Walnut(x, y * 2, 1.f) * 0.72f * panel;
+    });
+    c.Fill(RoundBox(-10, kFloorY - 38, 810, kFloorY - 33, 1), BrassPaint(0.9f), 1.5f, 0.5f);
+    c.Fill(RoundBox(-10, kFloorY - 6, 810, kFloorY + 1, 0), WalnutPaint(0.6f), 2, 0.4f);
+    c.Fill(RoundBox(-10, kFloorY + 1, 810, 610, 0), Floor);
+    for (int place : {0, 1, 2, 3})
+        Plinth(c, place);
     Plate(c, 20, 18, 262, 92, 7);
-    for (int place : {0, 2, 1, 3}) {
-        const float x = kPlaceAt[place][0] + 102.f, top = kPlaceAt[place][1] + 212.f;
-        const float h = 62 - place * 4.f;
-        c.Fill(RoundBox(x - 90, top, x + 90, top + h, 5), kInk);
-        c.Fill(RoundBox(x - 89, top + 1, x + 89, top + h - 1, 4.5f), WalnutPaint(), 4, 0.5f);
-        c.Fill(RoundBox(x - 89, top + 1, x + 89, top + 6, 2), BrassPaint(), 1.5f, 0.5f);
-        c.Fill(RoundBox(x - 72, top + 10, x + 72, top + h - 6, 3), BrassPaint(0.8f), 1, 0.4f);
-        c.Fill(
-            RoundBox(x - 70, top + 12, x + 70, top + h - 8, 2.5f),
-            [](float px, float py) { return Enamel(Rgb(38, 62, 46), px, py); }, 2, -0.3f);
-        // the place as brass studs on the plinth's side
-        for (int k = 0; k <= place; ++k)
-            Rivet(c, x + 80, top + 16 + k * 9.f, 2.4f);
-    }
     Frame f = c.Resolve(0, 0, false, 0.5f, 0.8f);
     art::DrawText(f.img, 46, 38, "Hall of Winners", 21, Rgb(96, 58, 28), "serif-bold");
+    // the places' numerals, brass on the plinths below the plates
+    static const char* const kNumeral[4] = {"I", "II", "III", "IV"};
+    for (int place = 0; place < 4; ++place) {
+        art::TextMask m;
+        if (!art::RenderTextMask(kNumeral[place], "serif-bold", 15, m)) continue;
+        const int y = kNameY[place] + kPlateTop + kPlateH + 5;
+        art::DrawText(f.img, kFootX[place] - m.w / 2 + 1, y + 1, kNumeral[place], 15, Rgb(40, 24, 14),
+                      "serif-bold");
+        art::DrawText(f.img, kFootX[place] - m.w / 2, y, kNumeral[place], 15, Rgb(222, 176, 84),
+                      "serif-bold");
+    }
     art::Quantise(f.img, 0.5f);
+    return f;
+}
+
+// The plate of a place no player took: its enamel engraved with a laurel wreath round a star.
+Frame UnusedPlate() {
+    Canvas c(kPlateW + 2, kPlateH + 2, 3);
+    const float x0 = 1, y0 = 1, x1 = kPlateW + 1.f, y1 = kPlateH + 1.f;
+    c.Fill(RoundBox(x0 - 1, y0 - 1, x1 + 1, y1 + 1, 5), kInk);
+    c.Fill(RoundBox(x0, y0, x1, y1, 4.5f), BrassPaint(0.9f), 1.5f, 0.5f);
+    c.Fill(
+        RoundBox(x0 + 4, y0 + 4, x1 - 4, y1 - 4, 2.5f),
+        [](float x, float y) { return Enamel(Rgb(38, 62, 46), x, y); }, 2, -0.3f);
+    for (float rxv : {x0 + 2.5f, x1 - 2.5f})
+        for (float ryv : {y0 + 2.5f, y1 - 2.5f})
+            Rivet(c, rxv, ryv, 1.4f);
+    const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    const Vec3 engraved = Rgb(186, 144, 64);
+    const float rx = 19, ry = 15; // the wreath's ring
+    auto leaf = [&](float lx, float ly, float angle, float len, float wid) {
+        const float ca = std::cos(angle), sa = std::sin(angle);
+        c.Fill(
+            [=](float x, float y) {
+                const float u = (x - lx) * ca + (y - ly) * sa, v = -(x - lx) * sa + (y - ly) * ca;
+                return (std::sqrt(u * u / (len * len) + v * v / (wid * wid)) - 1) * wid;
+            },
+            engraved, 1.f, -0.4f);
+    };
+    for (int side = -1; side <= 1; side += 2) {
+        // a branch on each side, from the tie at the bottom up round to the top, leaves in pairs
+        for (int k = 0; k < 6; ++k) {
+            const float t = kPi / 2 - side * (0.35f + k * 0.42f); // the angle on the ring
+            const float px = cx + std::cos(t) * rx, py = cy + std::sin(t) * ry;
+            const float tangent = t - side * kPi / 2;
+            for (int out = -1; out <= 1; out += 2) {
+                const float n = t + out * 0.5f;
+                leaf(px + std::cos(n) * 3.2f, py + std::sin(n) * 2.6f, tangent + out * side * 0.55f, 4.4f,
+                     1.7f);
+            }
+        }
+        c.Fill(
+            [=](float x, float y) {
+                const float u = (x - cx) / rx, v = (y - cy) / ry;
+                const float ring = std::fabs(std::sqrt(u * u + v * v) - 1) * ry - 0.6f;
+                const bool onSide = side < 0 ? x < cx - 2 : x > cx + 2;
+                return onSide && y > cy - ry * 0.8f ? ring : 1.f;
+            },
+            engraved);
+    }
+    c.Fill(Segment(cx - 4, cy + ry + 1, cx + 4, cy + ry + 1, 1.2f), engraved);
+    // a five-pointed star in the wreath
+    std::vector<std::pair<float, float>> star;
+    for (int k = 0; k < 10; ++k) {
+        const float a = -kPi / 2 + k * kPi / 5, r = k % 2 ? 3.f : 7.f;
+        star.push_back({cx + std::cos(a) * r, cy + 1 + std::sin(a) * r});
+    }
+    c.Fill(Polygon(star), engraved, 1.f, -0.4f);
+    // placed by the name's shadow position, as the plate under it
+    return c.Resolve(-kPlateW / 2 - 1, kPlateTop - 1, false);
+}
+
+// A figure as a marble statue standing where a figure stands: feet at (kFootInFrameX,
+// kFootInFrameY) of the place.
+Frame Statue(int fig) {
+    Frame f = art::RenderFigurePortrait(fig, kFigureScale, kPi / 4, false);
+    for (int y = 0; y < f.img.h; ++y)
+        for (int x = 0; x < f.img.w; ++x) {
+            uint8_t* p = f.img.At(x, y);
+            if (!(p[0] | p[1] | p[2])) continue;
+            const float light = (0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2]) / 255.f;
+            const Vec3 m = art::Clamp01(Marble(float(x + f.x), float(y + f.y), std::min(1.f, light * 1.5f)));
+            p[0] = uint8_t(std::max(12.f, m.x * 255)), p[1] = uint8_t(std::max(10.f, m.y * 255)),
+            p[2] = uint8_t(std::max(8.f, m.z * 255));
+        }
+    art::Quantise(f.img, 0.5f);
+    f.x += kFootInFrameX, f.y += kFootInFrameY;
     return f;
 }
 
@@ -476,36 +646,41 @@ Frame OkButton(int state) {
     return c.Resolve(0, 0, false);
 }
 
-// The ceremony's figure: turning round and hopping (a cheer), frames of 204 x 220 with the feet
-// near (102, 215).
+// The ceremony's figure: turning round and hopping (a cheer); the feet at (kFootInFrameX,
+// kFootInFrameY) of the place, lifted by the hop. The first and the last frame show the figure
+// standing on its plinth, facing the hall, which the finished animation keeps showing.
 std::vector<Frame> Cheer(int fig, int frames) {
     // a few facings are rendered and reused with the hop
     const int facings = 12;
     std::vector<Frame> turn(facings);
     art::ParallelFor(facings, [&](int k) {
-        turn[size_t(k)] = art::RenderFigurePortrait(fig, 170.f, k * 2 * kPi / facings);
+        turn[size_t(k)] = art::RenderFigurePortrait(fig, kFigureScale, kPi / 4 + k * 2 * kPi / facings);
     });
     std::vector<Frame> out;
     for (int i = 0; i < frames; ++i) {
-        const float t = float(i) / frames;
-        const Frame& src = turn[size_t(int(t * facings * (fig % 2 ? 1 : 2)) % facings)];
-        const float hop = std::fabs(std::sin(t * kPi * (2 + fig))) * 26;
+        const float t = float(i) / float(frames - 1);
+        const Frame& src = turn[size_t(int(t * facings * (fig % 2 ? 1 : 2) + 0.5f) % facings)];
+        const float hop = std::fabs(std::sin(t * kPi * (2 + fig))) * kHop;
         Frame f = src;
-        f.x = 102 + src.x;
-        f.y = 215 + src.y - int(hop);
+        f.x = kFootInFrameX + src.x;
+        f.y = kFootInFrameY + src.y - int(hop);
         out.push_back(f);
     }
     return out;
 }
 
+// A brazier on a tall brass stand, the flame flickering; it stands on the floor beside the
+// winner's plinth.
 std::vector<Frame> Brazier(int which) {
     std::vector<Frame> out;
     for (int i = 0; i < 6; ++i) {
-        Canvas c(64, 90);
+        Canvas c(64, kBrazierH);
+        const float foot = kBrazierH - 2.f;
         c.Fill(Polygon({{14, 50}, {50, 50}, {42, 66}, {22, 66}}), kInk);
         c.Fill(Polygon({{15, 51}, {49, 51}, {41.5f, 65}, {22.5f, 65}}), BrassPaint(), 3, 0.6f);
-        c.Fill(RoundBox(28, 64, 36, 84, 2), WalnutPaint(0.5f), 2, 0.5f);
-        c.Fill(RoundBox(20, 82, 44, 88, 2), BrassPaint(), 2, 0.5f);
+        c.Fill(RoundBox(28, 64, 36, foot - 6, 2), WalnutPaint(0.5f), 2, 0.5f);
+        c.Fill(RoundBox(26, 80, 38, 85, 1.5f), BrassPaint(), 1.5f, 0.5f);
+        c.Fill(RoundBox(18, foot - 8, 46, foot, 2), BrassPaint(), 2, 0.5f);
         art::Rng rng(300 + which * 10 + i);
         for (int k = 0; k < 5; ++k) {
             const float x = 22 + k * 5 + (rng.Uniform() - 0.5f) * 3;
@@ -534,6 +709,9 @@ std::vector<Frame> CeremonyFrames() {
     for (int d = 0; d < 2; ++d)
         for (Frame& f : Brazier(d))
             out.push_back(std::move(f));
+    out.push_back(UnusedPlate());
+    for (int fig = 0; fig < 4; ++fig)
+        out.push_back(Statue(fig));
     return out;
 }
 

@@ -1,6 +1,6 @@
 // Module "hud": the game screen's interface pictures: the time display (SPFX04/05/06/08.BCF), the
 // insert arrows (SPFX09.BCF: four push directions, then the twelve riddle arrows by insert
-// slot), the animated wand (mw_ani.bcf), the ceremony (ceremony.bcf, 179 entries), the score
+// slot), the animated wand (mw_ani.bcf), the ceremony (ceremony.bcf, 184 entries), the score
 // panel group (sprite 100: closed and open panel, portraits of figures 0..3, the still wand, the
 // hint plate of a person's turn), the goal display group (sprite 101: goal frame, card backs of
 // figures 0..3, the computer player's sign) and quindar.gro.
@@ -26,11 +26,13 @@ struct Set {
     std::vector<art::Frame> (*build)();
     int entries;
 };
-const Set kSets[] = {
-    {"data\\gfx\\SPFX04.BCF", ClockFrames, 10},      {"data\\gfx\\SPFX05.BCF", HourglassFrames, 30},
-    {"data\\gfx\\SPFX06.BCF", SandFrames, 6},        {"data\\gfx\\SPFX08.BCF", StopFrames, 14},
-    {"data\\gfx\\SPFX09.BCF", ArrowFrames, 16},      {"data\\gfx\\mw_ani.bcf", WandFrames, 8},
-    {"data\\gfx\\ceremony.bcf", CeremonyFrames, 179}};
+const Set kSets[] = {{"data\\gfx\\SPFX04.BCF", ClockFrames, 10},
+                     {"data\\gfx\\SPFX05.BCF", HourglassFrames, 30},
+                     {"data\\gfx\\SPFX06.BCF", SandFrames, 6},
+                     {"data\\gfx\\SPFX08.BCF", StopFrames, 14},
+                     {"data\\gfx\\SPFX09.BCF", ArrowFrames, 16},
+                     {"data\\gfx\\mw_ani.bcf", WandFrames, 8},
+                     {"data\\gfx\\ceremony.bcf", CeremonyFrames, ceremony::kEntries}};
 const char* const kScorePanel = "data\\obj\\spr100.bcf";
 const char* const kGoalDisplay = "data\\obj\\spr101.bcf";
 const char* const kQuindar = "data\\gfx\\quindar.gro";
@@ -46,9 +48,10 @@ bool Generate(const Context& ctx) {
 
 bool Check(const Context& ctx) {
     bool ok = true;
-    std::vector<std::pair<int, int>> ceremony(179);
+    std::vector<std::pair<int, int>> ceremony(ceremony::kEntries);
     ceremony[0] = {800, 600};
     ceremony[1] = ceremony[2] = ceremony[3] = {30, 25};
+    ceremony[ceremony::kUnusedPlate] = {ceremony::kPlateW + 2, ceremony::kPlateH + 2};
     for (const Set& s : kSets)
         ok &= CheckContainer(ctx, "hud", s.path, s.entries,
                              std::string(s.path).find("ceremony") != std::string::npos
@@ -104,30 +107,45 @@ bool Preview(const Context& ctx) {
     for (int i = 1; i < 4; ++i)
         deco.frames.push_back(&cer[size_t(i)]);
     crow.push_back(deco);
+    art::SheetRow unused;
+    unused.label = "a place no player took: plate, statues";
+    for (int i = ceremony::kUnusedPlate; i < ceremony::kEntries; ++i)
+        unused.frames.push_back(&cer[size_t(i)]);
+    crow.push_back(unused);
     ok &= art::WritePng(ctx.Preview("hud/ceremony_sheet.png"), art::ContactSheet("ceremony", crow));
-    // the ceremony of a four-player game as the screen composes it
-    art::Image cm = cer[0].img;
-    const int placeAt[4][2] = {{297, 25}, {514, 182}, {121, 218}, {367, 292}};
-    const int textAt[4][2] = {{399, 256}, {617, 405}, {220, 450}, {468, 538}};
-    const int first[4] = {4, 51, 92, 138};
+    // the ceremony of two, three and four players as the screen composes it: the places no
+    // player took hold the other figures as statues over engraved plates
     const char* names[4] = {"Sulva", "Ilsene", "Tavrel (AI)", "Brenk"};
     const int figs[4] = {2, 0, 3, 1}, points[4] = {412, 365, 290, 188};
-    for (int place = 0; place < 4; ++place) {
-        const art::Frame& f = cer[size_t(first[figs[place]] + 6)];
-        art::Blit(cm, f.img, placeAt[place][0] + f.x, placeAt[place][1] + f.y);
-        for (int line = 0; line < 2; ++line) {
-            const std::string t = line ? std::to_string(points[place]) : names[place];
-            const int x = textAt[place][0] - int(t.size()) * 4, y = textAt[place][1] + line * 20 - 12;
-            art::DrawText(cm, x, y, t, 14, art::Rgb(1, 1, 1), "serif-bold");
-            art::DrawText(cm, x - 2, y - 2, t, 14, art::Rgb(251, 248, 98), "serif-bold");
+    const int first[4] = {4, 51, 92, 138};
+    for (int players = 2; players <= 4; ++players) {
+        art::Image cm = cer[0].img;
+        for (int d = 0; d < 2; ++d) {
+            const art::Frame& f = cer[size_t(167 + d * 6 + 2)];
+            art::Blit(cm, f.img, (d ? 473 : 262) + f.x, (d ? 181 : 182) + f.y);
         }
+        for (int place = 0; place < 4; ++place) {
+            const bool played = place < players;
+            const art::Frame& f =
+                played ? cer[size_t(first[figs[place]])] : cer[size_t(ceremony::kFirstStatue + figs[place])];
+            if (!played) {
+                const art::Frame& plate = cer[ceremony::kUnusedPlate];
+                art::Blit(cm, plate.img, ceremony::kNameX[place] + plate.x,
+                          ceremony::kNameY[place] + plate.y);
+            }
+            art::Blit(cm, f.img, ceremony::kFigureX[place] + f.x, ceremony::kFigureY[place] + f.y);
+            if (!played) continue;
+            for (int line = 0; line < 2; ++line) {
+                const std::string t = line ? std::to_string(points[place]) : names[place];
+                const int x = ceremony::kNameX[place] - int(t.size()) * 4,
+                          y = ceremony::kNameY[place] + line * 20;
+                art::DrawText(cm, x, y, t, 14, art::Rgb(1, 1, 1), "serif-bold");
+                art::DrawText(cm, x - 2, y - 2, t, 14, art::Rgb(251, 248, 98), "serif-bold");
+            }
+        }
+        art::Blit(cm, cer[1].img, 17, 560);
+        ok &= art::WritePng(ctx.Preview("hud/ceremony_mock" + std::to_string(players) + ".png"), cm);
     }
-    for (int d = 0; d < 2; ++d) {
-        const art::Frame& f = cer[size_t(167 + d * 6 + 2)];
-        art::Blit(cm, f.img, (d ? 473 : 262) + f.x, (d ? 181 : 182) + f.y);
-    }
-    art::Blit(cm, cer[1].img, 17, 560);
-    ok &= art::WritePng(ctx.Preview("hud/ceremony_mock.png"), cm);
     // the interface over the board background at the game screen's places
     art::Image sm = art::BuildBackground().img;
     const std::vector<art::Frame> arrows = ArrowFrames(), panel = ScorePanelGroup(), goal = GoalGroup();
