@@ -94,7 +94,9 @@ TEST_F(Program, OnAnXServerASecondCopyShowsItsMessageInABox) {
         << apptest::ReadFile(dir.Path() / "first.err");
 
     std::vector<std::string> onX = RunEnv(dir);
-    onX.insert(onX.end(), {"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"});
+    // boxes are shown on the X server even where CI or the test environment would send them to stderr
+    onX.insert(onX.end(), {"DISPLAY=" + x.Display(), "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0",
+                           "CORV_MSGBOX=interactive"});
     Child second(CommandLine(dir), onX, (dir.Path() / "second.err").string());
     ASSERT_TRUE(second.Started());
     const std::string caption = "CORVELLAN v1.0 -- Critical Error";
