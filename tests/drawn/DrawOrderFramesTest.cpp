@@ -32,8 +32,8 @@ class DrawOrderFrames : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* root = std::getenv("CORV_TEST_DATA");
-        if (!root || access((std::string(root) + "/data/obj").c_str(), R_OK) != 0)
-            GTEST_SKIP() << "no generated data set";
+        ASSERT_TRUE(root != nullptr && access((std::string(root) + "/data/obj").c_str(), R_OK) == 0)
+            << "the data set of this build is missing";
         InitBL();
         ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
         ASSERT_EQ(chdir(root), 0); // the data set's files are named from the game's directory

@@ -310,7 +310,14 @@ TEST_F(GameScreen, APersonsTurnShowsWhatItWaitsForAndATimedOutTurnPassesToTheNex
                 g.FindPaths(own, id) > 0 && g.GetShortestPathLength() == 2)
                 target = f;
         }
-        if (target < 0) GTEST_SKIP() << "the figure has no neighbour to walk to on this deal";
+        // no neighbour open: any field the figure can reach that is not its goal
+        for (int f = 0; f < BOARD_FIELDS && target < 0; ++f) {
+            const int id = map.GetUniqueId(f);
+            if (id >= 0 && id != own && f != map.GetCurrentGoalField(p) && g.IsReachable(own, id) &&
+                g.FindPaths(own, id) > 0)
+                target = f;
+        }
+        if (target < 0) GTEST_SKIP() << "the figure is walled in on this deal";
         int x = 0, y = 0;
         map.FieldToScreen(target, x, y);
         // the click on the board counts for the pass that dispatches it
