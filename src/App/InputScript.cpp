@@ -4,6 +4,7 @@
 #include "Base/Thread.h"
 #include "Platform/Base/PlatBase.h"
 #include "Platform/Media/PlatInput.h"
+#include "Platform/Media/PlatPad.h"
 #include "Platform/Media/PlatWindow.h"
 
 #include <atomic>
@@ -149,6 +150,52 @@ const char* ParseLine(std::string rest, SCRIPT_STEP* step) {
             return "wheel needs notches (-100 .. 100, not 0)";
         return nullptr;
     }
+    if (Lower(cmd, "touch")) {
+        const std::string how = NextWord(&rest);
+        if (Lower(how, "down"))
+            step->op = SCRIPT_OP::TouchDown;
+        else if (Lower(how, "move"))
+            step->op = SCRIPT_OP::TouchMove;
+        else if (Lower(how, "up"))
+            step->op = SCRIPT_OP::TouchUp;
+        else
+            return "touch needs down, move or up";
+        if (!Number(NextWord(&rest), 0, 9, &step->value)) return "touch needs a finger (0 .. 9)";
+        step->at = true;
+        if (!Position(&rest, step)) return "touch needs X (0 .. 799) and Y (0 .. 599)";
+        return nullptr;
+    }
+    if (Lower(cmd, "tap")) {
+        step->op = SCRIPT_OP::Tap;
+        step->at = true;
+        if (!Position(&rest, step)) return "tap needs X (0 .. 799) and Y (0 .. 599)";
+        return nullptr;
+    }
+    if (Lower(cmd, "pad")) {
+        const std::string what = NextWord(&rest);
+        if (Lower(what, "attach") || Lower(what, "detach")) {
+            step->op = Lower(what, "attach") ? SCRIPT_OP::PadAttach : SCRIPT_OP::PadDetach;
+            return rest.empty() ? nullptr : "pad attach and detach take nothing";
+        }
+        if (Lower(what, "stick")) {
+            step->op = SCRIPT_OP::PadStick;
+            if (!Number(NextWord(&rest), -100, 100, &step->x) ||
+                !Number(NextWord(&rest), -100, 100, &step->y) || !rest.empty())
+                return "pad stick needs X and Y (-100 .. 100)";
+            return nullptr;
+        }
+        std::string name = what;
+        step->op = SCRIPT_OP::PadPress;
+        if ((Lower(what, "down") || Lower(what, "up")) && !rest.empty()) {
+            step->op = Lower(what, "down") ? SCRIPT_OP::PadDown : SCRIPT_OP::PadUp;
+            name = NextWord(&rest);
+        }
+        const plat::PadButton b = plat::PadButtonFromName(name.c_str());
+        if (b == plat::PAD_BUTTON_COUNT || !rest.empty())
+            return "pad needs a button (a, b, x, y, back, start, lb, rb, up, down, left, right)";
+        step->value = b;
+        return nullptr;
+    }
     if (Lower(cmd, "dump")) {
         step->op = SCRIPT_OP::Dump;
         if (rest.empty()) return "dump needs a file name";
@@ -240,8 +287,9 @@ bool WaitUntil(INPUT_SCRIPT_PLAYER* p, uint32_t due) {
     }
 }
 
+// The program keeps its pointer from relative motion (the system pointer is confined).
 bool Relative(const INPUT_SCRIPT_PLAYER* p) {
-    return p->host.pointer != nullptr && plat::MouseExclusive();
+    return p->host.pointer != nullptr && plat::MouseRelative();
 }
 
 // Waits (at most kSyncLimitMs) until the program has read the mouse twice: by then a change
@@ -296,6 +344,25 @@ void Button(INPUT_SCRIPT_PLAYER* p, int button, bool down) {
     }
     plat::TestPushMouseButton(button, down, wx, wy, p->clicks);
     SyncMouse(p);
+}
+
+void Touch(int finger, plat::TouchPhase phase, int fx, int fy) {
+    int wx = 0, wy = 0;
+    WindowPoint(fx, fy, &wx, &wy);
+    plat::TestPushTouch(finger, phase, wx, wy);
+}
+
+// Waits (at most kSyncLimitMs) until the pad device holds the button or lets it go: a press and
+// its release must not fall between two looks of the controller service at the controller.
+void PadButton(int button, bool down) {
+    const auto b = static_cast<plat::PadButton>(button);
+    if (!plat::TestPadButton(b, down)) {
+        LogError("SCRIPT: no game controller to press %s on.", plat::PadButtonName(b));
+        return;
+    }
+    const uint32_t begun = plat::Ticks();
+    while (((plat::PadHeld() >> button) & 1u) != (down ? 1u : 0u) && plat::Ticks() - begun < kSyncLimitMs)
+        SleepMs(2);
 }
 
 void TypeText(const std::string& text) {
@@ -361,6 +428,44 @@ void Play(INPUT_SCRIPT_PLAYER* p, const SCRIPT_STEP& s) {
         break;
     case SCRIPT_OP::Wheel:
         plat::TestPushWheel(s.value);
+        break;
+    case SCRIPT_OP::TouchDown:
+        Touch(s.value, plat::TOUCH_DOWN, s.x, s.y);
+        break;
+    case SCRIPT_OP::TouchMove:
+        Touch(s.value, plat::TOUCH_MOVE, s.x, s.y);
+        break;
+    case SCRIPT_OP::TouchUp:
+        Touch(s.value, plat::TOUCH_UP, s.x, s.y);
+        break;
+    case SCRIPT_OP::Tap:
+        Touch(0, plat::TOUCH_DOWN, s.x, s.y);
+        Touch(0, plat::TOUCH_UP, s.x, s.y);
+        break;
+    case SCRIPT_OP::PadAttach: {
+        if (!plat::TestPadAttach()) {
+            LogError("SCRIPT: line %d: no game controller can be attached.", s.line);
+            break;
+        }
+        const uint32_t begun = plat::Ticks();
+        while (plat::PadConnected() == 0 && plat::Ticks() - begun < 2 * kSyncLimitMs)
+            SleepMs(5);
+        break;
+    }
+    case SCRIPT_OP::PadDetach:
+        plat::TestPadDetach();
+        break;
+    case SCRIPT_OP::PadDown:
+    case SCRIPT_OP::PadUp:
+        PadButton(s.value, s.op == SCRIPT_OP::PadDown);
+        break;
+    case SCRIPT_OP::PadPress:
+        PadButton(s.value, true);
+        PadButton(s.value, false);
+        break;
+    case SCRIPT_OP::PadStick:
+        if (!plat::TestPadStick(s.x * 32767 / 100, s.y * 32767 / 100))
+            LogError("SCRIPT: line %d: no game controller for the stick.", s.line);
         break;
     case SCRIPT_OP::Dump:
         if (p->host.dumpFrame == nullptr || !p->host.dumpFrame(s.text.c_str()))

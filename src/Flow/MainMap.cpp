@@ -298,6 +298,11 @@ bool MAINMAP::RotateGuardPassed() {
 }
 
 void MAINMAP::HandleInput(IOEVE* e) {
+    if (e->type & IOEVE_PAD) {
+        HandlePad(*e);
+        return;
+    }
+    if (e->message == IOMSG_MOUSEMOVE) padShown_ = false; // the mouse has it again
     if (dx_input != nullptr) {
         mouseX_ = static_cast<int16_t>(dx_input->MouseX());
         mouseY_ = static_cast<int16_t>(dx_input->MouseY());

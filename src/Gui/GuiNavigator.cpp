@@ -1,0 +1,148 @@
+#include "Gui/GuiNavigator.h"
+
+#include "Gfx/Osgfx.h"
+#include "Gui/GuiControls.h"
+#include "Gui/GuiObject.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace gui {
+
+namespace {
+
+bool Usable(const GUI_OBJECT* o) {
+    return o->IsVisible() && !o->IsDisabled();
+}
+
+// The rows of a list that are on show.
+void AddRows(const GUI_LIST* list, int16_t ax, int16_t ay, std::vector<Target>* out) {
+    const int16_t lh = list->ItemHeight();
+    if (lh <= 0 || list->Count() == 0) return;
+    const int first = list->ScrollPosition();
+    const int shown = std::max(1, list->height / lh);
+    const int16_t w =
+        static_cast<int16_t>(list->width - (list->bar != nullptr && list->bar->IsVisible() ? 16 : 0));
+    for (int i = first; i < list->Count() && i < first + shown; ++i)
+        out->push_back(Target{ax, static_cast<int16_t>(ay + (i - first) * lh), w, lh,
+                              const_cast<GUI_LIST*>(list), static_cast<int16_t>(i)});
+}
+
+void Collect(const GUI_OBJECT* o, int16_t parentX, int16_t parentY, std::vector<Target>* out) {
+    if (!Usable(o)) return;
+    const auto ax = static_cast<int16_t>(parentX + o->x), ay = static_cast<int16_t>(parentY + o->y);
+    switch (o->type) {
+    case GUI_TYPE_BUTTON:
+    case GUI_TYPE_INPUTBOX:
+    case GUI_TYPE_COMBOBOX:
+        out->push_back(Target{ax, ay, o->width, o->height, const_cast<GUI_OBJECT*>(o), -1});
+        break;
+    case GUI_TYPE_LIST:
+        AddRows(static_cast<const GUI_LIST*>(o), ax, ay, out);
+        break;
+    default:
+        break;
+    }
+    if (o->type == GUI_TYPE_COMBOBOX) return; // its list is a target only while it is open
+    for (const GUI_OBJECT* c : o->Children())
+        Collect(c, ax, ay, out);
+}
+
+// An open combo box below o, and where its list lies.
+const GUI_COMBOBOX* OpenCombobox(const GUI_OBJECT* o, int16_t parentX, int16_t parentY, int16_t* lx,
+                                 int16_t* ly) {
+    if (!Usable(o)) return nullptr;
+    const auto ax = static_cast<int16_t>(parentX + o->x), ay = static_cast<int16_t>(parentY + o->y);
+    if (o->type == GUI_TYPE_COMBOBOX) {
+        const auto* box = static_cast<const GUI_COMBOBOX*>(o);
+        if (box->IsOpen()) {
+            *lx = static_cast<int16_t>(ax + box->list->x);
+            *ly = static_cast<int16_t>(ay + box->list->y);
+            return box;
+        }
+        return nullptr;
+    }
+    for (const GUI_OBJECT* c : o->Children())
+        if (const GUI_COMBOBOX* box = OpenCombobox(c, ax, ay, lx, ly)) return box;
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<Target> Targets(const GUI_CONTROL& control) {
+    std::vector<Target> out;
+    const GUI_OBJECT* root = control.modal != nullptr ? control.modal : control.top;
+    if (root == nullptr) return out;
+    int16_t lx = 0, ly = 0;
+    if (const GUI_COMBOBOX* box = OpenCombobox(root, 0, 0, &lx, &ly)) {
+        AddRows(box->list, lx, ly, &out);
+        return out;
+    }
+    Collect(root, 0, 0, &out);
+    return out;
+}
+
+int TargetAt(const std::vector<Target>& targets, int x, int y) {
+    for (int i = static_cast<int>(targets.size()) - 1; i >= 0; --i)
+        if (targets[static_cast<size_t>(i)].Contains(x, y)) return i;
+    return -1;
+}
+
+int Nearest(const std::vector<Target>& targets, int x, int y) {
+    int best = -1;
+    long bestDistance = std::numeric_limits<long>::max();
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const long ddx = targets[i].CentreX() - x, ddy = targets[i].CentreY() - y;
+        const long d = ddx * ddx + ddy * ddy;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+int Step(const std::vector<Target>& targets, int x, int y, int dx, int dy) {
+    const int current = TargetAt(targets, x, y);
+    int ox = x, oy = y;
+    if (current >= 0) {
+        ox = targets[static_cast<size_t>(current)].CentreX();
+        oy = targets[static_cast<size_t>(current)].CentreY();
+    }
+    int best = -1;
+    long bestScore = std::numeric_limits<long>::max();
+    for (size_t i = 0; i < targets.size(); ++i) {
+        if (static_cast<int>(i) == current) continue;
+        const Target& t = targets[i];
+        const long along =
+            dx != 0 ? static_cast<long>(t.CentreX() - ox) * dx : static_cast<long>(t.CentreY() - oy) * dy;
+        if (along <= 0) continue;
+        const long across = dx != 0 ? std::labs(t.CentreY() - oy) : std::labs(t.CentreX() - ox);
+        const long score = along + 2 * across;
+        if (score < bestScore) {
+            bestScore = score;
+            best = static_cast<int>(i);
+        }
+    }
+    if (best < 0 && current < 0) best = Nearest(targets, x, y);
+    return best;
+}
+
+void DrawFocus(OSGFX* surface, const Target& t, uint32_t colour) {
+    if (surface == nullptr) return;
+    const int x0 = std::max(0, t.x - 3), y0 = std::max(0, t.y - 3);
+    const int x1 = std::min<int>(surface->width, t.x + t.w + 3),
+              y1 = std::min<int>(surface->height, t.y + t.h + 3);
+    if (x1 - x0 < 4 || y1 - y0 < 4) return;
+    auto fill = [&](int x, int y, int w, int h) {
+        surface->DirectFill(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(w),
+                            static_cast<int16_t>(h), colour);
+    };
+    fill(x0, y0, x1 - x0, 2);
+    fill(x0, y1 - 2, x1 - x0, 2);
+    fill(x0, y0 + 2, 2, y1 - y0 - 4);
+    fill(x1 - 2, y0 + 2, 2, y1 - y0 - 4);
+}
+
+} // namespace gui
