@@ -119,6 +119,7 @@ private:
     void PadInGame(uint32_t button, bool repeat);
     void PadMoveTarget(int delta);
     void PadPointerTo(int x, int y);
+    void PadLeftDown();
     void Synthesize(uint32_t type, uint32_t message, uint32_t key, uint32_t buttons);
     void DrawPadFocus();
 
@@ -217,7 +218,8 @@ private:
     bool zoomEnabled_ = true;
     int16_t lastFrameResult_ = 0;
     int16_t mouseX_ = 400, mouseY_ = 300;
-    bool padShown_ = false;                              // the pad was used last: the menus show its focus
+    bool padShown_ = false;    // the pad was used last: the menus show its focus
+    bool padLeftHeld_ = false; // A holds the left button the pad pressed
     int padTarget_ = -1, padFrom_ = -1, padPlayer_ = -1; // the move phase's target field, from where
 
     // drawing

@@ -1,12 +1,14 @@
 // The game screen played with a game pad. The pad does what the keyboard and the mouse do, by
 // handing the screen's input the same events:
 //   menus, lists, requesters  the direction pad moves the pointer from control to control (the
-//                             focus is framed), A clicks there, B, Back and Start are Escape
+//                             focus is framed), A is the left button there, B, Back and Start are
+//                             Escape
 //   shift phase               left/up and right/down move the spare tile to the previous / next
 //                             insert place (Left / Right), A pushes it in (Return), B turns it
 //                             (Down)
 //   move phase                the direction pad moves the target field (the pointer shows it),
 //                             A walks there, B ends the move (Enter)
+//   a person's turn begins    A presses the goal box, as the mouse does
 //   in the game               X switches the close-up (F12), Y and Start open the game menu
 //                             (Escape)
 // The left stick acts as the direction pad (the platform layer makes it one).
@@ -54,9 +56,22 @@ void MAINMAP::PadPointerTo(int x, int y) {
     Synthesize(IOEVE_MOUSE | IOEVE_POSITION | IOEVE_MOTION, IOMSG_MOUSEMOVE, 0, 0);
 }
 
+// A holds the left button as long as it is held itself, so that what waits for the button to be
+// down (the goal box) sees it down for a pass, as with the mouse.
+void MAINMAP::PadLeftDown() {
+    Synthesize(IOEVE_MOUSE | IOEVE_POSITION, IOMSG_LBUTTONDOWN, 0, IOBTN_LEFT | IOBTN_PRESSED);
+    padLeftHeld_ = true;
+}
+
 void MAINMAP::HandlePad(const IOEVE& e) {
-    if (e.message != IOMSG_KEYDOWN) return; // the pad acts on presses
     if (control_->active_frame == nullptr || control_->active_frame->id != PRGFRAME_GAME_SCREEN) return;
+    if (e.message != IOMSG_KEYDOWN) { // the pad acts on presses, but for the button A holds
+        if (e.key == IOPAD_A && padLeftHeld_) {
+            padLeftHeld_ = false;
+            Synthesize(IOEVE_MOUSE | IOEVE_POSITION, IOMSG_LBUTTONUP, 0, IOBTN_LEFT | IOBTN_RELEASED);
+        }
+        return;
+    }
     int dx = 0, dy = 0;
     const bool direction = Direction(e.key, &dx, &dy);
     if (e.raw != 0 && !direction) return; // only the directions repeat
@@ -90,8 +105,7 @@ void MAINMAP::PadInMenus(uint32_t button) {
                              targets[static_cast<size_t>(near)].CentreY());
             return;
         }
-        Synthesize(IOEVE_MOUSE | IOEVE_POSITION, IOMSG_LBUTTONDOWN, 0, IOBTN_LEFT | IOBTN_PRESSED);
-        Synthesize(IOEVE_MOUSE | IOEVE_POSITION, IOMSG_LBUTTONUP, 0, IOBTN_LEFT | IOBTN_RELEASED);
+        PadLeftDown();
         break;
     }
     case IOPAD_B:
@@ -123,6 +137,15 @@ void MAINMAP::PadInGame(uint32_t button, bool repeat) {
             return;
         }
     }
+    if (map_->turn.state == TURN_START) {
+        // A person's turn begins with a press on the goal box: A presses it.
+        if (button == IOPAD_A && !map_->IsAIPlayer(map_->GetCurrentPlayer())) {
+            const SCREEN_AREA& box = GAMEMAP::kGoalBoxArea;
+            PadPointerTo(box.x + box.w / 2, box.y + box.h / 2);
+            PadLeftDown();
+        }
+        return;
+    }
     if (ShiftPhase()) {
         if (direction) {
             press(dx + dy < 0 ? KEY_LEFT : KEY_RIGHT);
@@ -140,8 +163,7 @@ void MAINMAP::PadInGame(uint32_t button, bool repeat) {
         PadMoveTarget(0);
         if (TutorialRuns()) {
             // The tutorial waits for clicks on fields: the pointer stands on the target.
-            Synthesize(IOEVE_MOUSE | IOEVE_POSITION, IOMSG_LBUTTONDOWN, 0, IOBTN_LEFT | IOBTN_PRESSED);
-            Synthesize(IOEVE_MOUSE | IOEVE_POSITION, IOMSG_LBUTTONUP, 0, IOBTN_LEFT | IOBTN_RELEASED);
+            PadLeftDown();
         } else if (!data_->paused && padTarget_ != map_->GetPlayerField(map_->GetCurrentPlayer())) {
             // The keyboard's target field, taken as a click on it would be.
             data_->cursor_field = padTarget_;

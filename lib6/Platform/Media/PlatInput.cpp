@@ -512,6 +512,7 @@ Result MouseRead(MouseState* out) {
             changed |= r.bit;
             g_mouse.held = r.down ? (g_mouse.held | r.bit) : (g_mouse.held & ~r.bit);
         } else {
+            if (changed != 0) break; // a button acts where it changed: later motion waits
             out->x += r.dx;
             out->y += r.dy;
         }

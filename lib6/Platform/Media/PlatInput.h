@@ -14,9 +14,10 @@
 // same sequence numbering. Auto-repeat is not reported.
 //
 // Mouse: the changes since the last read, queued in the order they came. A read takes motion and
-// button changes up to the first change of a button that already changed in this read, so that a
-// press and its release that come between two reads reach the reader as a press on one read and
-// the release on the next: no click is lost, however short. The wheel gives at most one notch a
+// button changes up to the first change of a button that already changed in this read, or up to
+// motion after a button change, so that a press and its release that come between two reads reach
+// the reader as a press on one read and the release on the next (no click is lost, however short),
+// and a button is seen where it changed. The wheel gives at most one notch a
 // read; further notches wait for the following reads. While the pointer is free (the default) the
 // device reports the system pointer's position in frame coordinates (mapped through the window's
 // scaling and letterbox, PlatWindow.h), and the motion as the difference of those positions; a

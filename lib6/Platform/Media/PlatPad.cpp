@@ -212,9 +212,15 @@ Result PadRead(PadRecord* out, uint32_t* inOutCount) {
         *inOutCount = 0;
         return DIERR_NOTINITIALIZED;
     }
-    const uint32_t n = std::min<uint32_t>(*inOutCount, static_cast<uint32_t>(g_pad.records.size()));
-    for (uint32_t i = 0; i < n; ++i) {
-        if (out != nullptr) out[i] = g_pad.records.front();
+    // As the mouse: a button changes at most once a read, so a press and its release that came
+    // between two reads reach the reader one read apart.
+    uint32_t n = 0, changed = 0;
+    while (n < *inOutCount && !g_pad.records.empty()) {
+        const uint32_t bit = 1u << g_pad.records.front().button;
+        if ((changed & bit) != 0) break;
+        changed |= bit;
+        if (out != nullptr) out[n] = g_pad.records.front();
+        ++n;
         g_pad.records.pop_front();
     }
     *inOutCount = n;

@@ -44,7 +44,9 @@ struct PadRecord {
 Result PadOpen(); // starts collecting records
 void PadClose();
 // Takes up to *inOutCount records, oldest first (as KeyboardRead; DIERR_NOTINITIALIZED when not
-// open). Records beyond 64 push the oldest out (DI_BUFFEROVERFLOW).
+// open), up to the first that changes a button already changed in this read: a press and its
+// release between two reads come one read apart. Records beyond 64 push the oldest out
+// (DI_BUFFEROVERFLOW).
 Result PadRead(PadRecord* out, uint32_t* inOutCount);
 int PadConnected(); // any thread: the number of game controllers open
 uint32_t PadHeld(); // any thread: the buttons held now (bit n for PadButton n)
