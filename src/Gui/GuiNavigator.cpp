@@ -105,19 +105,23 @@ int Nearest(const std::vector<Target>& targets, int x, int y) {
 
 int Step(const std::vector<Target>& targets, int x, int y, int dx, int dy) {
     const int current = TargetAt(targets, x, y);
-    int ox = x, oy = y;
-    if (current >= 0) {
-        ox = targets[static_cast<size_t>(current)].CentreX();
-        oy = targets[static_cast<size_t>(current)].CentreY();
-    }
+    // Where the step starts: the target there (its centre, and its edges), else the point.
+    Target from{static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 0, nullptr, -1};
+    if (current >= 0) from = targets[static_cast<size_t>(current)];
+    const int ox = current >= 0 ? from.CentreX() : x, oy = current >= 0 ? from.CentreY() : y;
     int best = -1;
     long bestScore = std::numeric_limits<long>::max();
     for (size_t i = 0; i < targets.size(); ++i) {
         if (static_cast<int>(i) == current) continue;
         const Target& t = targets[i];
-        const long along =
-            dx != 0 ? static_cast<long>(t.CentreX() - ox) * dx : static_cast<long>(t.CentreY() - oy) * dy;
-        if (along <= 0) continue;
+        // Ahead means beyond the edge of where the step starts, so that a column of staggered
+        // buttons is not taken for the next one to the side.
+        const bool ahead = dx > 0   ? t.CentreX() > from.x + from.w
+                           : dx < 0 ? t.CentreX() < from.x
+                           : dy > 0 ? t.CentreY() > from.y + from.h
+                                    : t.CentreY() < from.y;
+        if (!ahead) continue;
+        const long along = dx != 0 ? std::labs(t.CentreX() - ox) : std::labs(t.CentreY() - oy);
         const long across = dx != 0 ? std::labs(t.CentreY() - oy) : std::labs(t.CentreX() - ox);
         const long score = along + 2 * across;
         if (score < bestScore) {

@@ -29,9 +29,9 @@ std::vector<Target> Targets(const GUI_CONTROL& control);
 // The target at (x, y) (the last one in tree order, which lies on top), -1 for none.
 int TargetAt(const std::vector<Target>& targets, int x, int y);
 // Where to go from (x, y) in the direction (dx, dy) (one of the two 0, the other ±1): from the
-// target there, the one ahead whose centre is nearest, the distance across the direction counting
-// twice; from a point on no target, the same from the point, or the nearest target at all when
-// none lies ahead. -1 when there is nowhere to go.
+// target there, of the targets whose centre lies beyond its edge that way the one whose centre is
+// nearest, the distance across the direction counting twice; from a point on no target, the same
+// from the point, or the nearest target at all when none lies ahead. -1: nowhere to go.
 int Step(const std::vector<Target>& targets, int x, int y, int dx, int dy);
 // The nearest target to (x, y) by centre, -1 for none.
 int Nearest(const std::vector<Target>& targets, int x, int y);
