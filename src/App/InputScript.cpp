@@ -287,15 +287,16 @@ bool WaitUntil(INPUT_SCRIPT_PLAYER* p, uint32_t due) {
     }
 }
 
-// The program keeps its pointer from relative motion (the system pointer is confined).
-bool Relative(const INPUT_SCRIPT_PLAYER* p) {
-    return p->host.pointer != nullptr && plat::MouseRelative();
+// The program reads the mouse as a device (and keeps its own pointer).
+bool ReadsDevice(const INPUT_SCRIPT_PLAYER* p) {
+    return p->host.pointer != nullptr && plat::MouseExclusive();
 }
 
 // Waits (at most kSyncLimitMs) until the program has read the mouse twice: by then a change
-// pushed before has passed the window thread and been seen by a read.
+// pushed before has passed the window thread and been seen by a read. A person's click takes that
+// long; a script that waits so sees its steps taken in the order it wrote them, beside the keys.
 void SyncMouse(INPUT_SCRIPT_PLAYER* p) {
-    if (!Relative(p) || p->host.mousePolls == nullptr) return;
+    if (!ReadsDevice(p) || p->host.mousePolls == nullptr) return;
     const uint32_t start = p->host.mousePolls(), begun = plat::Ticks();
     while (p->host.mousePolls() - start < 2 && plat::Ticks() - begun < kSyncLimitMs)
         SleepMs(2);
@@ -311,8 +312,9 @@ void WindowPoint(int fx, int fy, int* wx, int* wy) {
 void MovePointer(INPUT_SCRIPT_PLAYER* p, int fx, int fy) {
     int wx = 0, wy = 0;
     WindowPoint(fx, fy, &wx, &wy);
-    if (Relative(p)) {
-        // The program keeps the pointer itself from relative motion: move it by the difference.
+    if (ReadsDevice(p)) {
+        // Confined, the program keeps the pointer itself from relative motion: it moves by the
+        // difference. Either way the step ends when the program's pointer is there.
         int32_t cx = 0, cy = 0;
         p->host.pointer(&cx, &cy);
         if (cx != fx || cy != fy) {
