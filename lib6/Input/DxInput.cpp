@@ -428,17 +428,6 @@ void DXINPUT::ApplyMouse(const plat::MouseState& s) {
         else
             PostMouse(IOBTN_RIGHT | IOBTN_RELEASED, IOMSG_RBUTTONUP);
     }
-    if (m.dz != 0) {
-        IOEVE* e = NewEvent();
-        if (e != nullptr) {
-            e->type = IOEVE_MOUSE | IOEVE_POSITION;
-            e->message = IOMSG_MOUSEWHEEL;
-            e->key = static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(m.dz))) << 16;
-            e->x = static_cast<int16_t>(m.x);
-            e->y = static_cast<int16_t>(m.y);
-            Post(e);
-        }
-    }
 }
 
 void DXINPUT::PollMouse() {

@@ -12,8 +12,6 @@
 //     step between the positions); confined, the device reports relative motion that the layer
 //     adds up. The device hands over at most one change per button a poll, so a click made
 //     between two polls is a press on one and the release on the next;
-//   - a wheel event (IOMSG_MOUSEWHEEL, the notches × 120 in the high word of `key`, positive
-//     away from the user) per notch, one a poll;
 //   - game pad buttons (IOEVE_PAD with an IOPAD_* in `key`), a held direction repeating its press
 //     400 ms after the press and then every 150 ms.
 //
@@ -112,7 +110,9 @@ public:
     void SetMousePosition(int32_t x, int32_t y); // posts nothing
     int32_t MouseX() const;
     int32_t MouseY() const;
-    int16_t WheelDelta() const; // wheel motion of the latest poll (120 per notch, up > 0)
+    // Wheel motion of the latest poll (120 per notch, up > 0): one notch a poll, so that a quick
+    // turn of several notches is read over as many polls.
+    int16_t WheelDelta() const;
 
     bool KeyboardPresent() const { return keyboard_; }
     bool MousePresent() const { return mouse_; }

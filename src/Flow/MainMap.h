@@ -65,6 +65,8 @@ public:
     void Draw();
     // The input devices and the pointer limits made anew (after the display was restored).
     void Restore();
+    // The loop's reading of the input devices: their events queued, the wheel's motion taken.
+    void PollInput();
     // What the window's control flags ask of a pass of the loop: while the window is inactive the
     // game pauses and the pass is skipped (false); a redraw request restores the display, resumes
     // the game and draws the whole frame.
@@ -218,6 +220,7 @@ private:
     bool zoomEnabled_ = true;
     int16_t lastFrameResult_ = 0;
     int16_t mouseX_ = 400, mouseY_ = 300;
+    int wheelPending_ = 0;     // wheel notches that wait for the board to stand still (up > 0)
     bool padShown_ = false;    // the pad was used last: the menus show its focus
     bool padLeftHeld_ = false; // A holds the left button the pad pressed
     int padTarget_ = -1, padFrom_ = -1, padPlayer_ = -1; // the move phase's target field, from where

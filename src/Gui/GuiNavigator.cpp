@@ -29,25 +29,57 @@ void AddRows(const GUI_LIST* list, int16_t ax, int16_t ay, std::vector<Target>* 
                               const_cast<GUI_LIST*>(list), static_cast<int16_t>(i)});
 }
 
-void Collect(const GUI_OBJECT* o, int16_t parentX, int16_t parentY, std::vector<Target>* out) {
-    if (!Usable(o)) return;
-    const auto ax = static_cast<int16_t>(parentX + o->x), ay = static_cast<int16_t>(parentY + o->y);
-    switch (o->type) {
-    case GUI_TYPE_BUTTON:
-    case GUI_TYPE_INPUTBOX:
-    case GUI_TYPE_COMBOBOX:
-        out->push_back(Target{ax, ay, o->width, o->height, const_cast<GUI_OBJECT*>(o), -1});
-        break;
-    case GUI_TYPE_LIST:
-        AddRows(static_cast<const GUI_LIST*>(o), ax, ay, out);
-        break;
-    default:
-        break;
+// A frame drawn over others: what lies under it takes no clicks where it is covered.
+struct Cover {
+    int order;
+    int16_t x, y, w, h;
+};
+
+struct Collector {
+    std::vector<Target> targets;
+    std::vector<int> orders; // per target: when its control is drawn
+    std::vector<Cover> covers;
+    int order = 0;
+
+    void Visit(const GUI_OBJECT* o, int16_t parentX, int16_t parentY) {
+        if (!Usable(o)) return;
+        const auto ax = static_cast<int16_t>(parentX + o->x), ay = static_cast<int16_t>(parentY + o->y);
+        const int mine = order++;
+        switch (o->type) {
+        case GUI_TYPE_BUTTON:
+        case GUI_TYPE_INPUTBOX:
+        case GUI_TYPE_COMBOBOX:
+            targets.push_back(Target{ax, ay, o->width, o->height, const_cast<GUI_OBJECT*>(o), -1});
+            break;
+        case GUI_TYPE_LIST:
+            AddRows(static_cast<const GUI_LIST*>(o), ax, ay, &targets);
+            break;
+        case GUI_TYPE_FRAME:
+            covers.push_back(Cover{mine, ax, ay, o->width, o->height});
+            break;
+        default:
+            break;
+        }
+        orders.resize(targets.size(), mine);
+        if (o->type == GUI_TYPE_COMBOBOX) return; // its list is a target only while it is open
+        for (const GUI_OBJECT* c : o->Children())
+            Visit(c, ax, ay);
     }
-    if (o->type == GUI_TYPE_COMBOBOX) return; // its list is a target only while it is open
-    for (const GUI_OBJECT* c : o->Children())
-        Collect(c, ax, ay, out);
-}
+
+    // The targets no frame drawn later covers (at their centre).
+    std::vector<Target> Uncovered() const {
+        std::vector<Target> out;
+        for (size_t i = 0; i < targets.size(); ++i) {
+            const Target& t = targets[i];
+            bool covered = false;
+            for (const Cover& c : covers)
+                covered = covered || (c.order > orders[i] && t.CentreX() >= c.x && t.CentreX() < c.x + c.w &&
+                                      t.CentreY() >= c.y && t.CentreY() < c.y + c.h);
+            if (!covered) out.push_back(t);
+        }
+        return out;
+    }
+};
 
 // An open combo box below o, and where its list lies.
 const GUI_COMBOBOX* OpenCombobox(const GUI_OBJECT* o, int16_t parentX, int16_t parentY, int16_t* lx,
@@ -79,8 +111,9 @@ std::vector<Target> Targets(const GUI_CONTROL& control) {
         AddRows(box->list, lx, ly, &out);
         return out;
     }
-    Collect(root, 0, 0, &out);
-    return out;
+    Collector c;
+    c.Visit(root, 0, 0);
+    return c.Uncovered();
 }
 
 int TargetAt(const std::vector<Target>& targets, int x, int y) {

@@ -24,7 +24,8 @@ struct Target {
 
 // The targets as the GUI stands, in tree order: while a combo box is open, the rows of its list
 // alone; otherwise the visible, enabled buttons, input boxes, combo boxes and list rows of the
-// modal object on top (of the whole tree when there is none).
+// modal object on top (of the whole tree when there is none) that no frame drawn after them
+// covers at their centre (a screen opened over another hides the one below).
 std::vector<Target> Targets(const GUI_CONTROL& control);
 // The target at (x, y) (the last one in tree order, which lies on top), -1 for none.
 int TargetAt(const std::vector<Target>& targets, int x, int y);

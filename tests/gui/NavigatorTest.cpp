@@ -85,6 +85,15 @@ TEST_F(Navigator, OnlyWhatAClickCanReachIsATarget) {
     EXPECT_EQ(t.size(), 5u);
     EXPECT_EQ(ButtonOf(t, gui::Step(t, buttons[kPlay]->x + 100, buttons[kPlay]->y + 30, 1, 0)), kHighscores);
 
+    // A frame opened over the menu hides the buttons it covers.
+    auto* over = Add<GUI_FRAME>(gui.top, 380, 150, 420, 200);
+    auto* back = Add<GUI_BUTTON>(over, 10, 10, 80, 30);
+    t = gui::Targets(gui);
+    EXPECT_EQ(t.size(), 5u); // Highscores lies under it, Riddles is hidden anyway, Tutorial disabled
+    EXPECT_EQ(ButtonOf(t, gui::TargetAt(t, buttons[kHighscores]->x + 100, buttons[kHighscores]->y + 30)), -1);
+    EXPECT_EQ(t.back().object, back);
+    gui.DeleteObject(over);
+
     // A modal object takes all input: its controls alone.
     auto* req = new GUI_FRAME();
     req->SetPosition(200, 200);

@@ -196,19 +196,6 @@ TEST_F(Mouse, ADoubleClickCountsByWhenThePressesWereMadeNotWhenTheyWereRead) {
     EXPECT_EQ(press(true, t0 + 520), V{IOMSG_LBUTTONDOWN});
 }
 
-TEST_F(Mouse, EachWheelNotchIsAnEvent) {
-    input->SetMouseBounds(800, 600);
-    auto ev = Poll(0, 0, false, false, 120);
-    ASSERT_EQ(ev.size(), 1u);
-    EXPECT_EQ(ev[0].message, IOMSG_MOUSEWHEEL);
-    EXPECT_EQ(ev[0].type, IOEVE_MOUSE | IOEVE_POSITION);
-    EXPECT_EQ(static_cast<int16_t>(ev[0].key >> 16), 120);
-    ev = Poll(0, 0, false, false, -120);
-    ASSERT_EQ(ev.size(), 1u);
-    EXPECT_EQ(static_cast<int16_t>(ev[0].key >> 16), -120);
-    EXPECT_TRUE(Poll(0, 0).empty());
-}
-
 TEST_F(Mouse, PadButtonsBecomePadEventsAndAHeldDirectionRepeats) {
     ASSERT_TRUE(input->PadPresent());
     auto apply = [this](std::vector<std::pair<uint8_t, bool>> changes, uint32_t now) {

@@ -124,11 +124,9 @@ TEST_F(Typing, PointerMotionAndClicksReachTheQueue) {
     Pump();
     input->Poll();
     ev = Drain(queue);
-    ASSERT_EQ(ev.size(), 3u); // the stop of the motion, the release, the wheel's notch
+    ASSERT_EQ(ev.size(), 2u); // the stop of the motion, then the release
     EXPECT_EQ(ev[0].message, IOMSG_MOUSEMOVE);
     EXPECT_EQ(ev[1].message, IOMSG_LBUTTONUP);
-    EXPECT_EQ(ev[2].message, IOMSG_MOUSEWHEEL);
-    EXPECT_EQ(static_cast<int16_t>(ev[2].key >> 16), 120);
     EXPECT_EQ(input->WheelDelta(), 120);
 }
 

@@ -1,6 +1,7 @@
-// The game screen played with a game controller alone (SDL's virtual joystick) and with a touch
-// screen alone (SDL's finger events), through the real devices: the window thread takes SDL's
-// events, the input layer reads the devices at each pass, the screen acts on what it reads.
+// The game screen played through the real devices: the window thread takes SDL's events, the
+// input layer reads the devices at each pass, the screen acts on what it reads. A click shorter
+// than a pass, the wheel's notches, a game controller alone (SDL's virtual joystick) and a touch
+// screen alone (SDL's finger events).
 #include "ScreenHarness.h"
 
 #include "Ai/Graph.h"
@@ -9,6 +10,7 @@
 #include "Platform/Media/PlatPad.h"
 #include "Platform/Media/PlatTouch.h"
 #include "Platform/Media/PlatWindow.h"
+#include "Input/KeyTables.h"
 #include "app/AppTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +35,12 @@ constexpr const char* kTwoPeople =
 constexpr int kPlayX = 167, kPlayY = 133, kPlayW = 244, kPlayH = 74;
 constexpr int kGoalBoxX = 740, kGoalBoxY = 70;
 
-// A pass of the screen's loop with the devices read first, as the loop reads them.
+// A pass of the screen's loop with the devices read first and the click flags of the last pass
+// cleared, as the loop does.
 void DevicePass(MAINMAP& screen, GLOBAL_CONTROL_BASE& control) {
-    if (dx_input != nullptr) dx_input->Poll();
+    screen.PollInput();
+    screen.Data()->left_double = 0;
+    screen.Data()->left_click = 0;
     Pass(screen, control);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
@@ -82,7 +87,7 @@ void Finger(int finger, plat::TouchPhase phase, int x, int y) {
     plat::TestPushTouch(finger, phase, wx, wy);
 }
 
-class PadAndTouch : public ::testing::Test {
+class InputDevices : public ::testing::Test {
 protected:
     void SetUp() override {
         if (apptest::DataRoot().empty()) GTEST_SKIP() << "CORV_TEST_DATA not set";
@@ -113,7 +118,56 @@ int NearestReachable(const BASEMAP& map, int player) {
 
 } // namespace
 
-TEST_F(PadAndTouch, AGameControllerAloneChoosesInTheMenuAndPlaysAWholeTurn) {
+// A mouse event at frame position (x, y), in the window's coordinates.
+void MouseButton(int button, bool down, int x, int y) {
+    int wx = x, wy = y;
+    plat::FrameToWindowPoint(x, y, &wx, &wy);
+    plat::TestPushMouseButton(button, down, wx, wy);
+}
+
+TEST_F(InputDevices, AClickBetweenTwoPassesIsTakenAndEveryWheelNotchMovesTheSpareTile) {
+    const int rc = screenharness::Run([](MAINMAP& screen, GAME_DATA&, GLOBAL_CONTROL_BASE& control) {
+        Passes(screen, control, 2);
+        // Pressed and let go at once on Highscores, both before the next read of the mouse.
+        MouseButton(1, true, 560, 289);
+        MouseButton(1, false, 560, 289);
+        ASSERT_TRUE(DevicePassUntil(
+            screen, control, [&] { return screen.State() == flow::STATE_HIGHSCORE; }, 5000));
+        Passes(screen, control, 3); // the list is shown
+        KeyUp(KEY_ESCAPE);
+        ASSERT_TRUE(
+            DevicePassUntil(screen, control, [&] { return screen.State() == flow::STATE_MAIN_MENU; }));
+        Passes(screen, control, 2);
+        MouseButton(1, true, kPlayX + 100, kPlayY + 30);
+        MouseButton(1, false, kPlayX + 100, kPlayY + 30);
+        ASSERT_TRUE(DevicePassUntil(screen, control, [&] { return screen.State() == flow::STATE_GAME; }));
+        GAMEMAP& map = *screen.Map();
+        ASSERT_TRUE(DevicePassUntil(screen, control, [&] { return map.turn.state == TURN_START; }));
+        MouseButton(1, true, kGoalBoxX, kGoalBoxY);
+        MouseButton(1, false, kGoalBoxX, kGoalBoxY);
+        ASSERT_TRUE(DevicePassUntil(
+            screen, control, [&] { return map.turn.state == TURN_SHIFT; }, 5000));
+        // Three notches turned at once move the tile three places on (each waits for the slide
+        // of the one before), one more back.
+        Passes(screen, control, 3);
+        int slot = map.GetStackSlot();
+        for (int i = 0; i < 3; ++i)
+            slot = map.NextInsertSlot(slot);
+        plat::TestPushWheel(-3);
+        EXPECT_TRUE(DevicePassUntil(
+            screen, control, [&] { return map.GetStackSlot() == slot; }, 5000))
+            << "three notches down: at slot " << map.GetStackSlot() << ", not " << slot;
+        Wait(screen, control, 600);
+        EXPECT_EQ(map.GetStackSlot(), slot) << "and no more";
+        plat::TestPushWheel(1);
+        EXPECT_TRUE(DevicePassUntil(
+            screen, control, [&] { return map.GetStackSlot() == map.PrevInsertSlot(slot); }, 5000))
+            << "one notch up";
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+TEST_F(InputDevices, AGameControllerAloneChoosesInTheMenuAndPlaysAWholeTurn) {
     const int rc = screenharness::Run([](MAINMAP& screen, GAME_DATA& data, GLOBAL_CONTROL_BASE& control) {
         Passes(screen, control, 2); // the title menu appears
         ASSERT_TRUE(plat::TestPadAttach());
@@ -209,7 +263,7 @@ TEST_F(PadAndTouch, AGameControllerAloneChoosesInTheMenuAndPlaysAWholeTurn) {
     EXPECT_EQ(rc, 0);
 }
 
-TEST_F(PadAndTouch, ATouchScreenAloneTapsAMenuButtonAndRightClicksTheSpareTile) {
+TEST_F(InputDevices, ATouchScreenAloneTapsAMenuButtonAndRightClicksTheSpareTile) {
     const int rc = screenharness::Run([](MAINMAP& screen, GAME_DATA&, GLOBAL_CONTROL_BASE& control) {
         Passes(screen, control, 2);
         Finger(0, plat::TOUCH_DOWN, kPlayX + 100, kPlayY + 30);
