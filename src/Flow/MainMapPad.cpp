@@ -17,7 +17,7 @@
 #include "App/App.h"
 #include "App/GlobalControlBase.h"
 #include "Flow/ScreenHost.h"
-#include "GameMap.h"
+#include "Game/GameMap.h"
 #include "Gfx/GfxSys.h"
 #include "Gfx/Osgfx.h"
 #include "Gui/GuiNavigator.h"

@@ -4,14 +4,13 @@
 // screen alone play through the scripted input's pad and touch commands.
 #include "GameRun.h"
 
-#include "IsoProjection.h"
-#include "Screen/HighscoreTable.h"
+#include "Board/HighscoreTable.h"
+#include "support/Json.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <regex>
 #include <thread>
 
 using namespace e2e;
@@ -64,11 +63,6 @@ bool WaitFor(const std::string& display, const fs::path& png,
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
-}
-
-int JsonInt(const std::string& json, const std::string& key) {
-    std::smatch m;
-    return std::regex_search(json, m, std::regex("\"" + key + "\":(-?[0-9]+)")) ? std::stoi(m[1]) : -1;
 }
 
 } // namespace
@@ -132,21 +126,23 @@ TEST_F(Game, AGameControllerAloneLoadsAGameAndPlaysTheLastWalkHome) {
     // Anna (a person) has only the way home left; the previous push left the stack tile at a
     // blocked slot, and the next slot's push opens her way (corvtool's preparation says where).
     int code = -1;
-    const std::string deal =
-        dir.Tool("deal --levels h,2 --names Anna,Robo --time-limit --seed 7 dealt.sav", &code);
+    const nlohmann::json deal = corvtest::ParseJson(
+        dir.Tool("deal --levels h,2 --names Anna,Robo --time-limit --seed 7 dealt.sav", &code));
     ASSERT_EQ(code, 0);
-    const bool annaFirst = deal.find("\"Anna\"") < deal.find("\"Robo\""); // the seats in turn order
+    ASSERT_TRUE(deal.contains("seats"));
+    int anna = -1; // the seats are in turn order
+    for (size_t i = 0; i < deal["seats"].size(); ++i)
+        if (deal["seats"][i].value("name", "") == "Anna") anna = static_cast<int>(i);
+    ASSERT_GE(anna, 0);
     fs::create_directories(dir / "SaveGame");
     const std::string prep =
         dir.Tool(std::string("prepare endgame dealt.sav SaveGame/endgame.sav --pushed ") +
-                     (annaFirst ? "--goals-left 1,4 --points 900,300 --current 0"
+                     (anna == 0 ? "--goals-left 1,4 --points 900,300 --current 0"
                                 : "--goals-left 4,1 --points 300,900 --current 1"),
                  &code);
     ASSERT_EQ(code, 0) << prep;
-    const int home = JsonInt(prep, "goal_field");
-    const size_t annaAt = prep.find("\"Anna\"");
-    ASSERT_NE(annaAt, std::string::npos);
-    const int start = JsonInt(prep.substr(annaAt), "position");
+    const int home = corvtest::JsonInt(prep, "/goal_field");
+    const int start = corvtest::JsonInt(prep, "/seats/" + std::to_string(anna) + "/position");
     ASSERT_GE(home, 0) << prep;
     ASSERT_GE(start, 0) << prep;
 

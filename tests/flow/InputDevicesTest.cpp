@@ -90,7 +90,6 @@ void Finger(int finger, plat::TouchPhase phase, int x, int y) {
 class InputDevices : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (apptest::DataRoot().empty()) GTEST_SKIP() << "CORV_TEST_DATA not set";
         dir_ = std::make_unique<apptest::RunDir>();
         fs::remove(dir_->Path() / "data/player.cfg");
         dir_->Write("data/player.cfg", kTwoPeople);
