@@ -78,9 +78,10 @@ struct MediaSettings {
     int frameHeight = 600;
     bool msgboxInteractive = true; // false: message boxes go to stderr (see MessageBox)
     int msgboxRetries = 0;         // stderr mode: Retry/Cancel boxes answer Retry this often
-    // Confine the pointer to the window and read relative motion (see Pointer above).
+    // Confine the pointer to the window and read relative motion (see Pointer above); the second
+    // says that a start option or CORV_GRAB_POINTER chose it (a settings file then keeps out).
     bool grabPointer = false;
-    bool grabPointerByOption = false; // the start options chose it (a settings file then keeps out)
+    bool grabPointerByOption = false;
 };
 
 // The settings in force. Defaults come from the environment at first use:
