@@ -65,8 +65,6 @@ public:
     void Draw();
     // The input devices and the pointer limits made anew (after the display was restored).
     void Restore();
-    // The loop's reading of the input devices: their events queued, the wheel's motion taken.
-    void PollInput();
     // What the window's control flags ask of a pass of the loop: while the window is inactive the
     // game pauses and the pass is skipped (false); a redraw request restores the display, resumes
     // the game and draws the whole frame.

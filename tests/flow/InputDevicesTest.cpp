@@ -35,12 +35,9 @@ constexpr const char* kTwoPeople =
 constexpr int kPlayX = 167, kPlayY = 133, kPlayW = 244, kPlayH = 74;
 constexpr int kGoalBoxX = 740, kGoalBoxY = 70;
 
-// A pass of the screen's loop with the devices read first and the click flags of the last pass
-// cleared, as the loop does.
+// A pass of the screen's loop with the devices read first, as the loop reads them.
 void DevicePass(MAINMAP& screen, GLOBAL_CONTROL_BASE& control) {
     screen.PollInput();
-    screen.Data()->left_double = 0;
-    screen.Data()->left_click = 0;
     Pass(screen, control);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
