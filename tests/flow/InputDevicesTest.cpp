@@ -114,10 +114,12 @@ int NearestReachable(const BASEMAP& map, int player) {
 
 } // namespace
 
-// A mouse event at frame position (x, y), in the window's coordinates.
+// The pointer to frame position (x, y) and a button there, as the system reports them (in the
+// window's coordinates).
 void MouseButton(int button, bool down, int x, int y) {
     int wx = x, wy = y;
     plat::FrameToWindowPoint(x, y, &wx, &wy);
+    plat::TestPushMouseMotion(wx, wy, 0, 0);
     plat::TestPushMouseButton(button, down, wx, wy);
 }
 

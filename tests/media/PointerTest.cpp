@@ -99,16 +99,15 @@ TEST_F(Pointer, EveryClickBetweenTwoReadsArrivesAsAPressAndALaterRelease) {
         const char* reads;
     };
     const Case cases[] = {
-        {"a click with no time between press and release", {{1, true}, {1, false}}, "L@300,200 -@300,200"},
-        {"a double click",
-         {{1, true}, {1, false}, {1, true}, {1, false}},
-         "L@300,200 -@300,200 L@300,200 -@300,200"},
+        {"a click with no time between press and release", {{1, true}, {1, false}}, "L@300,200 -"},
+        {"a double click", {{1, true}, {1, false}, {1, true}, {1, false}}, "L@300,200 - L -"},
         {"left and right pressed together, then left let go",
          {{1, true}, {3, true}, {1, false}},
-         "LR@300,200 R@300,200"},
+         "LR@300,200 R"},
         {"a press without its release", {{3, true}}, "R@300,200"},
     };
     for (const Case& c : cases) {
+        plat::TestPushMouseMotion(300, 200, 0, 0);
         for (auto [button, down] : c.buttons)
             plat::TestPushMouseButton(button, down, 300, 200);
         Pump();
@@ -286,11 +285,11 @@ TEST_F(Pointer, TouchesReachTheDeviceAndTheWindow) {
     plat::TestPushTouch(0, plat::TOUCH_DOWN, 200, 150);
     plat::TestPushTouch(0, plat::TOUCH_UP, 200, 150);
     Pump();
-    EXPECT_EQ(Reads(), "L@200,150 -@200,150");
+    EXPECT_EQ(Reads(), "L@200,150 -");
     // held: the right click comes while the finger is still down
     plat::TestPushTouch(0, plat::TOUCH_DOWN, 400, 300);
     Pump(plat::TOUCH_LONG_PRESS_MS + 150);
-    EXPECT_EQ(Reads(), "R@400,300 -@400,300");
+    EXPECT_EQ(Reads(), "R@400,300 -");
     plat::TestPushTouch(0, plat::TOUCH_UP, 400, 300);
     Pump();
     EXPECT_EQ(Reads(), "");
@@ -315,7 +314,7 @@ TEST_F(GrabbedPointer, ATouchBringsItsPositionEvenWhileThePointerIsGrabbed) {
     plat::TestPushTouch(0, plat::TOUCH_DOWN, 640, 480);
     plat::TestPushTouch(0, plat::TOUCH_UP, 640, 480);
     Pump();
-    EXPECT_EQ(Reads(), "L@640,480 -@640,480");
+    EXPECT_EQ(Reads(), "L@640,480 -");
 }
 
 // ---- game controllers ----------------------------------------------------------------------------

@@ -76,9 +76,9 @@ bool OwnMessageBox(const char* text, const char* caption, MsgBoxKind kind, MsgBo
 void InputOnKey(int sdlScancode, bool down, int32_t sdlKeysym, uint16_t sdlMods, uint32_t time);
 void InputOnText(const char* utf8, uint32_t time);
 // Pointer motion: relative (dx, dy) while the pointer is confined, else (hasPos) the pointer's
-// frame position fx, fy. A button change may bring the position where it happened.
+// frame position fx, fy. A button changes where the pointer is.
 void InputOnMotion(int dx, int dy, bool hasPos, int fx, int fy, uint32_t time);
-void InputOnButton(int sdlButton, bool down, bool hasPos, int fx, int fy, uint32_t time);
+void InputOnButton(int sdlButton, bool down, uint32_t time);
 void InputOnWheel(int dy);
 void InputOnFocus(bool focused);
 bool InputMouseExclusive(); // pointer messages are suppressed while true

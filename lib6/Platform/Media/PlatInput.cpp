@@ -629,7 +629,7 @@ void InputOnMotion(int dx, int dy, bool hasPos, int fx, int fy, uint32_t time) {
     PushRecord(g_mouse, r);
 }
 
-void InputOnButton(int sdlButton, bool down, bool hasPos, int fx, int fy, uint32_t time) {
+void InputOnButton(int sdlButton, bool down, uint32_t time) {
     int bit = -1;
     switch (sdlButton) {
     case SDL_BUTTON_LEFT:
@@ -651,37 +651,16 @@ void InputOnButton(int sdlButton, bool down, bool hasPos, int fx, int fy, uint32
     const uint32_t mask = 1u << bit;
     if (((g_mouse.latest & mask) != 0) == down) return; // no change (a repeated report)
     g_mouse.latest = down ? (g_mouse.latest | mask) : (g_mouse.latest & ~mask);
-    const bool queued = g_mouse.open && g_mouse.acquired;
-    if (!queued) {
+    if (!g_mouse.open || !g_mouse.acquired) {
         g_mouse.held = g_mouse.latest;
-        if (hasPos) {
-            g_mouse.havePos = true;
-            g_mouse.fx = fx;
-            g_mouse.fy = fy;
-        }
         return;
     }
-    // The button acts where it was pressed: a position it brings goes first as motion.
-    if (hasPos && !(g_mouse.havePos && g_mouse.fx == fx && g_mouse.fy == fy)) {
-        MouseRecord m;
-        m.dx = g_mouse.havePos ? fx - g_mouse.fx : 0;
-        m.dy = g_mouse.havePos ? fy - g_mouse.fy : 0;
-        m.hasPos = true;
-        m.fx = fx;
-        m.fy = fy;
-        m.time = time;
-        PushRecord(g_mouse, m);
-        g_mouse.havePos = true;
-        g_mouse.fx = fx;
-        g_mouse.fy = fy;
-    }
+    // A button acts where the pointer is: where its last motion took it (a button event of the
+    // system reports that same place), or where the program put its pointer since.
     MouseRecord r;
     r.button = true;
     r.bit = mask;
     r.down = down;
-    r.hasPos = g_mouse.havePos && hasPos;
-    r.fx = g_mouse.fx;
-    r.fy = g_mouse.fy;
     r.time = time;
     PushRecord(g_mouse, r);
 }

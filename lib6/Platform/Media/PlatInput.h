@@ -65,7 +65,7 @@ struct MouseState {
     int32_t x, y;       // motion since the last read (frame pixels while the pointer is free)
     int32_t z;          // wheel: 120 per notch (at most one a read), positive away from the user
     uint8_t buttons[4]; // left, right, middle, fourth: 0x80 while held
-    uint8_t absolute;   // 1: px, py hold the pointer's frame position (it moved, or a button came)
+    uint8_t absolute;   // 1: px, py hold the pointer's frame position (it moved)
     int32_t px, py;     // with absolute: the position in frame coordinates, inside the frame
     uint32_t time;      // plat::Ticks() of the newest change taken by this read (0: none)
 };

@@ -587,9 +587,8 @@ void PointerMotion(Window* w, int dx, int dy, int fx, int fy, bool inside, bool 
     if (!media::InputMouseExclusive()) Enqueue(MSG_MOUSEMOVE, MouseKeyBits(w->buttons), PackPoint(fx, fy));
 }
 
-void PointerButton(Window* w, int button, bool down, int clicks, int fx, int fy, bool byTouch) {
-    const bool hasPos = byTouch || !media::InputMouseRelative();
-    media::InputOnButton(button, down, hasPos, fx, fy, Ticks());
+void PointerButton(Window* w, int button, bool down, int clicks, int fx, int fy) {
+    media::InputOnButton(button, down, Ticks());
     uint32_t mask = SDL_BUTTON(button);
     w->buttons = down ? (w->buttons | mask) : (w->buttons & ~mask);
     if (media::InputMouseExclusive()) return;
@@ -619,8 +618,8 @@ void ApplyTouch(Window* w, const std::vector<TouchAction>& actions) {
         PointerMotion(w, 0, 0, a.x, a.y, true, true);
         if (a.kind == TouchAction::Move) continue;
         const int button = a.kind == TouchAction::LeftClick ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
-        PointerButton(w, button, true, 1, a.x, a.y, true);
-        PointerButton(w, button, false, 1, a.x, a.y, true);
+        PointerButton(w, button, true, 1, a.x, a.y);
+        PointerButton(w, button, false, 1, a.x, a.y);
     }
 }
 
@@ -799,7 +798,7 @@ void HandleEvent(const SDL_Event& e) {
         if (w == nullptr || e.button.which == SDL_TOUCH_MOUSEID) break;
         int fx = 0, fy = 0;
         WindowToFrame(w, e.button.x, e.button.y, &fx, &fy);
-        PointerButton(w, e.button.button, type == SDL_MOUSEBUTTONDOWN, e.button.clicks, fx, fy, false);
+        PointerButton(w, e.button.button, type == SDL_MOUSEBUTTONDOWN, e.button.clicks, fx, fy);
         break;
     }
     case SDL_MOUSEWHEEL: {
