@@ -24,7 +24,8 @@ enum : uint32_t {
     IOEVE_KEYUP = 0x20,    // key released
     IOEVE_CHAR = 0x40,     // a typed character
     IOEVE_MOTION = 0x80,   // mouse motion
-    IOEVE_PAD = 0x100,     // a game pad button (message IOMSG_KEYDOWN / IOMSG_KEYUP, key an IOPAD_*)
+    IOEVE_PAD = 0x200,     // a game pad button (message IOMSG_KEYDOWN / IOMSG_KEYUP, key an IOPAD_*; 0x100
+                           // marks the tutorial's own pointer events)
 };
 
 // IOEVE::key of game pad events. A held direction repeats its press (IOEVE::raw 1 on the repeats).

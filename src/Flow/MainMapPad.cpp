@@ -24,8 +24,11 @@
 #include "Gui/GuiObject.h"
 #include "Input/InputEvent.h"
 #include "Input/KeyTables.h"
+#include "Puzzle/Tutorial.h"
 
 #include <algorithm>
+
+static_assert((IOEVE_PAD & IOEVE_SYNTHETIC) == 0, "the pad's events are not the tutorial's pointer events");
 
 namespace {
 
