@@ -85,6 +85,8 @@ DXINPUT::DXINPUT(plat::Window* /*window*/, void* /*instance*/, bool useMouse, MT
     g_owner = this;
     SetUpKeyboard();
     if (this->useMouse) SetUpMouse();
+    // Game pads are an addition of this layer: one missing leaves the layer as it is.
+    pad_ = !plat::Failed(plat::PadOpen());
     ok = 1;
 }
 
@@ -164,6 +166,10 @@ void DXINPUT::Shutdown() {
         plat::MouseUnacquire();
         plat::MouseClose();
         mouse_ = false;
+    }
+    if (pad_) {
+        plat::PadClose();
+        pad_ = false;
     }
 }
 
@@ -376,10 +382,21 @@ void DXINPUT::ApplyMouse(const plat::MouseState& s) {
     m.leftUp = (left & 0x80) != 0 ? 0 : 1;
     m.rightUp = (right & 0x80) != 0 ? 0 : 1;
     m.dz = s.z;
-    m.dx = s.x;
-    m.dy = s.y;
-    m.x = std::clamp<int32_t>(m.x + m.dx, 0, std::max<int32_t>(m.boundsWidth - 1, 0));
-    m.y = std::clamp<int32_t>(m.y + m.dy, 0, std::max<int32_t>(m.boundsHeight - 1, 0));
+    const int32_t maxX = std::max<int32_t>(m.boundsWidth - 1, 0),
+                  maxY = std::max<int32_t>(m.boundsHeight - 1, 0);
+    if (s.absolute != 0) {
+        // The system pointer's position: the motion is the step from where the pointer was.
+        const int32_t x = std::clamp<int32_t>(s.px, 0, maxX), y = std::clamp<int32_t>(s.py, 0, maxY);
+        m.dx = x - m.x;
+        m.dy = y - m.y;
+        m.x = x;
+        m.y = y;
+    } else {
+        m.dx = s.x;
+        m.dy = s.y;
+        m.x = std::clamp<int32_t>(m.x + m.dx, 0, maxX);
+        m.y = std::clamp<int32_t>(m.y + m.dy, 0, maxY);
+    }
     PublishPointer(m.x, m.y);
 
     if (m.dx != m.prevDx || m.dy != m.prevDy) {
@@ -392,8 +409,14 @@ void DXINPUT::ApplyMouse(const plat::MouseState& s) {
     }
     if (m.leftUp != m.prevLeftUp) {
         if (m.leftUp == 0) {
-            if (!TimeoutExpired(&m.doubleClick)) PostMouse(IOBTN_LEFT | IOBTN_DOUBLE, IOMSG_LBUTTONDBLCLK);
-            TimeoutStart(&m.doubleClick, DXINPUT_DOUBLE_CLICK);
+            // Two presses make a double click by when they were made, not by when a poll saw them.
+            const uint32_t at = s.time != 0 ? s.time : plat::Ticks();
+            const bool expired =
+                m.doubleClick.duration == 0 || at - m.doubleClick.start >= m.doubleClick.duration;
+            if (!expired) PostMouse(IOBTN_LEFT | IOBTN_DOUBLE, IOMSG_LBUTTONDBLCLK);
+            m.doubleClick.start = at;
+            m.doubleClick.duration = DXINPUT_DOUBLE_CLICK;
+            m.doubleClick.end = at + DXINPUT_DOUBLE_CLICK;
             PostMouse(IOBTN_LEFT | IOBTN_PRESSED, IOMSG_LBUTTONDOWN);
         } else {
             PostMouse(IOBTN_LEFT | IOBTN_RELEASED, IOMSG_LBUTTONUP);
@@ -421,7 +444,61 @@ void DXINPUT::PollMouse() {
     g_mousePolls.fetch_add(1);
 }
 
+// ---- game pad ---------------------------------------------------------------------------------------
+
+static_assert(IOPAD_A == uint32_t{plat::PAD_A} && IOPAD_START == uint32_t{plat::PAD_START} &&
+                  IOPAD_UP == uint32_t{plat::PAD_UP} && IOPAD_RIGHT == uint32_t{plat::PAD_RIGHT},
+              "the pad's event codes are the platform's button numbers");
+
+namespace {
+bool PadDirection(uint32_t b) {
+    return b == IOPAD_UP || b == IOPAD_DOWN || b == IOPAD_LEFT || b == IOPAD_RIGHT;
+}
+} // namespace
+
+void DXINPUT::ApplyPad(const plat::PadRecord* records, uint32_t count, uint32_t now) {
+    if (!pad_) return;
+    auto post = [this](uint32_t button, bool down, bool repeat) {
+        IOEVE* e = NewEvent();
+        if (e == nullptr) return;
+        e->type = IOEVE_PAD;
+        e->message = down ? IOMSG_KEYDOWN : IOMSG_KEYUP;
+        e->key = button;
+        e->raw = repeat ? 1 : 0;
+        Post(e);
+    };
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t b = records[i].button;
+        if (b >= plat::PAD_BUTTON_COUNT) continue;
+        const uint32_t bit = 1u << b;
+        const bool down = records[i].down != 0;
+        if (((padHeld_ & bit) != 0) == down) continue;
+        padHeld_ = down ? (padHeld_ | bit) : (padHeld_ & ~bit);
+        post(b, down, false);
+        if (!PadDirection(b)) continue;
+        if (down) {
+            padRepeat_ = static_cast<int16_t>(b);
+            padNextRepeat_ = now + DXINPUT_PAD_REPEAT_DELAY;
+        } else if (padRepeat_ == static_cast<int16_t>(b)) {
+            padRepeat_ = -1;
+        }
+    }
+    if (padRepeat_ >= 0 && static_cast<int32_t>(now - padNextRepeat_) >= 0) {
+        padNextRepeat_ = now + DXINPUT_PAD_REPEAT_RATE;
+        post(static_cast<uint32_t>(padRepeat_), true, true);
+    }
+}
+
+void DXINPUT::PollPad() {
+    if (!pad_) return;
+    plat::PadRecord records[64];
+    uint32_t n = 64;
+    if (plat::Failed(plat::PadRead(records, &n))) return;
+    ApplyPad(records, n, plat::Ticks());
+}
+
 void DXINPUT::Poll() {
     PollKeyboard();
     if (useMouse != 0) PollMouse();
+    PollPad();
 }

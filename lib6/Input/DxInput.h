@@ -6,8 +6,14 @@
 //     key-pressed event at every poll, at most 8 keys held;
 //   - typed characters, repeated 500 ms after the press and then every 50 ms;
 //   - pointer motion and left/right button events with an absolute pointer position that the
-//     layer keeps itself (the devices deliver relative motion), a left double click when two
-//     presses come within 250 ms, the buttons swapped when the system says so.
+//     layer keeps itself, a left double click when two presses come within 250 ms (by the time
+//     they were made), the buttons swapped when the system says so. While the system pointer is
+//     free the device reports its position and the layer's pointer follows it (the motion is the
+//     step between the positions); confined, the device reports relative motion that the layer
+//     adds up. The device hands over at most one change per button a poll, so a click made
+//     between two polls is a press on one and the release on the next;
+//   - game pad buttons (IOEVE_PAD with an IOPAD_* in `key`), a held direction repeating its press
+//     400 ms after the press and then every 150 ms.
 //
 // Typed characters follow the user's own keyboard layout. Key codes stay tied to key positions
 // (the actions of the game do not depend on the layout), but characters come, in this order, from
@@ -29,6 +35,7 @@
 
 #include "Base/Thread.h"
 #include "Platform/Media/PlatInput.h"
+#include "Platform/Media/PlatPad.h"
 
 #include <cstdint>
 
@@ -41,9 +48,11 @@ struct Window;
 
 constexpr int DXINPUT_KEY_RECORDS = 512;
 constexpr int DXINPUT_MAX_HELD = 8;
-constexpr uint32_t DXINPUT_REPEAT_DELAY = 500; // ms from the press to the first repeated character
-constexpr uint32_t DXINPUT_REPEAT_RATE = 50;   // ms between repeated characters
-constexpr uint32_t DXINPUT_DOUBLE_CLICK = 250; // ms between two left presses of a double click
+constexpr uint32_t DXINPUT_REPEAT_DELAY = 500;     // ms from the press to the first repeated character
+constexpr uint32_t DXINPUT_REPEAT_RATE = 50;       // ms between repeated characters
+constexpr uint32_t DXINPUT_DOUBLE_CLICK = 250;     // ms between two left presses of a double click
+constexpr uint32_t DXINPUT_PAD_REPEAT_DELAY = 400; // ms from a direction's press to its first repeat
+constexpr uint32_t DXINPUT_PAD_REPEAT_RATE = 150;  // ms between its repeats
 
 struct DXINPUT_KEY {
     uint32_t up;       // 1 released, 0 held
@@ -101,10 +110,13 @@ public:
     void SetMousePosition(int32_t x, int32_t y); // posts nothing
     int32_t MouseX() const;
     int32_t MouseY() const;
-    int16_t WheelDelta() const; // wheel motion of the latest poll (120 per notch, up > 0)
+    // Wheel motion of the latest poll (120 per notch, up > 0): one notch a poll, so that a quick
+    // turn of several notches is read over as many polls.
+    int16_t WheelDelta() const;
 
     bool KeyboardPresent() const { return keyboard_; }
     bool MousePresent() const { return mouse_; }
+    bool PadPresent() const { return pad_; }
     MTX_QLIST* Queue() const { return queue_; }
 
     // What one poll does with the records read from the keyboard (key changes and typed text,
@@ -114,6 +126,8 @@ public:
                        uint32_t textCount, uint32_t now);
     // What one poll does with the mouse state read. Nothing without a mouse.
     void ApplyMouse(const plat::MouseState& state);
+    // What one poll does with the game pad's records at tick count now. Nothing without the pad.
+    void ApplyPad(const plat::PadRecord* records, uint32_t count, uint32_t now);
 
     uint8_t ok = 0;
     uint8_t useMouse = 0;
@@ -123,6 +137,7 @@ private:
     void SetUpMouse();
     void PollKeyboard();
     void PollMouse();
+    void PollPad();
     void Post(IOEVE* e);
     void PostChar(int16_t c);
     void PostKey(uint32_t type, uint32_t message, int16_t code);
@@ -132,4 +147,8 @@ private:
     MTX_QLIST* queue_;
     bool keyboard_ = false;
     bool mouse_ = false;
+    bool pad_ = false;
+    uint32_t padHeld_ = 0;       // IOPAD_* bits
+    int16_t padRepeat_ = -1;     // the direction whose press repeats
+    uint32_t padNextRepeat_ = 0; // tick count of its next repeat
 };

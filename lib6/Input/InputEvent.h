@@ -2,8 +2,8 @@
 //
 // Input reaches the game as IOEVE records in one queue (the global control object's `readeve`):
 // the window thread pushes pointer events made from window messages, the input layer (DXINPUT)
-// pushes keyboard and mouse events when the game screen polls it, the tutorial pushes synthetic
-// pointer events. The main thread pops them and dispatches each to the callback channel of its
+// pushes keyboard, mouse and game pad events when the game screen polls it, the tutorial pushes
+// synthetic pointer events. The main thread pops them and dispatches each to the callback channel of its
 // message. MTX_QLIST is a singly linked FIFO guarded by its own mutex, so one thread can push
 // while another pops.
 //
@@ -24,6 +24,24 @@ enum : uint32_t {
     IOEVE_KEYUP = 0x20,    // key released
     IOEVE_CHAR = 0x40,     // a typed character
     IOEVE_MOTION = 0x80,   // mouse motion
+    IOEVE_PAD = 0x200,     // a game pad button (message IOMSG_KEYDOWN / IOMSG_KEYUP, key an IOPAD_*; 0x100
+                           // marks the tutorial's own pointer events)
+};
+
+// IOEVE::key of game pad events. A held direction repeats its press (IOEVE::raw 1 on the repeats).
+enum : uint32_t {
+    IOPAD_A = 0,
+    IOPAD_B,
+    IOPAD_X,
+    IOPAD_Y,
+    IOPAD_BACK,
+    IOPAD_START,
+    IOPAD_LEFT_SHOULDER,
+    IOPAD_RIGHT_SHOULDER,
+    IOPAD_UP,
+    IOPAD_DOWN,
+    IOPAD_LEFT,
+    IOPAD_RIGHT,
 };
 
 // IOEVE::buttons bits

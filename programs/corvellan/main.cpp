@@ -1,5 +1,5 @@
-// corvellan [--windowed|--fullscreen] [--nearest|--linear] [--data DIR] [--user-dir DIR]
-//           [--help] [--version]
+// corvellan [--windowed|--fullscreen] [--nearest|--linear] [--grab-pointer|--free-pointer]
+//           [--data DIR] [--user-dir DIR] [--help] [--version]
 //
 // The game program. This is the one place that chooses the real classes: the main program that
 // the main thread runs is chosen here. Before the start-up it finds the data set and the player's

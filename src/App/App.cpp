@@ -15,12 +15,14 @@
 #include "Platform/Media/PlatDisplay.h"
 #include "Platform/Media/PlatWindow.h"
 #include "Png/PngWriter.h"
+#include "Res/IniFile.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <strings.h>
 
 GLOBAL_CONTROL_BASE* global_control = nullptr;
 plat::Window* main_window = nullptr;
@@ -145,6 +147,23 @@ void CloseSequence() {
     g_closed = true;
 }
 
+// The pointer grab of the settings file ([input] grab_pointer = ON or OFF); a start option that
+// named it wins. Another value is reported and leaves the pointer free.
+void ReadInputSettings(const char* file) {
+    INIFILE* settings = INIFILE_Load(file);
+    if (settings == nullptr) return;
+    if (const char* v = INIFILE_Get(settings, "input", "grab_pointer")) {
+        if (strcasecmp(v, "ON") == 0)
+            plat::SetPointerGrabDefault(true);
+        else if (strcasecmp(v, "OFF") == 0)
+            plat::SetPointerGrabDefault(false);
+        else
+            LogError("MAIN: %s: [input] grab_pointer is \"%s\", neither ON nor OFF; the pointer stays free.",
+                     file, v);
+    }
+    INIFILE_Free(settings);
+}
+
 void PushEvent(IOEVE* e) {
     if (global_control == nullptr || QueuePush(global_control->readeve, e, IOEVE_PUSH_SIZE) != 0) FreeMem(e);
 }
@@ -223,6 +242,7 @@ int16_t InitPrimary() {
         ExitProgram();
         return 5;
     }
+    ReadInputSettings(APP_CONFIG_FILE);
     FILECTRL* files = global_control->file_ctrl;
     if (!files->IsMediaSearchOn()) return 0;
     files->SkipFloppiesOn();

@@ -4,6 +4,7 @@
 #include "Base/Thread.h"
 #include "Platform/Base/PlatBase.h"
 #include "Platform/Media/PlatInput.h"
+#include "Platform/Media/PlatPad.h"
 #include "Platform/Media/PlatWindow.h"
 
 #include <atomic>
@@ -149,6 +150,52 @@ const char* ParseLine(std::string rest, SCRIPT_STEP* step) {
             return "wheel needs notches (-100 .. 100, not 0)";
         return nullptr;
     }
+    if (Lower(cmd, "touch")) {
+        const std::string how = NextWord(&rest);
+        if (Lower(how, "down"))
+            step->op = SCRIPT_OP::TouchDown;
+        else if (Lower(how, "move"))
+            step->op = SCRIPT_OP::TouchMove;
+        else if (Lower(how, "up"))
+            step->op = SCRIPT_OP::TouchUp;
+        else
+            return "touch needs down, move or up";
+        if (!Number(NextWord(&rest), 0, 9, &step->value)) return "touch needs a finger (0 .. 9)";
+        step->at = true;
+        if (!Position(&rest, step)) return "touch needs X (0 .. 799) and Y (0 .. 599)";
+        return nullptr;
+    }
+    if (Lower(cmd, "tap")) {
+        step->op = SCRIPT_OP::Tap;
+        step->at = true;
+        if (!Position(&rest, step)) return "tap needs X (0 .. 799) and Y (0 .. 599)";
+        return nullptr;
+    }
+    if (Lower(cmd, "pad")) {
+        const std::string what = NextWord(&rest);
+        if (Lower(what, "attach") || Lower(what, "detach")) {
+            step->op = Lower(what, "attach") ? SCRIPT_OP::PadAttach : SCRIPT_OP::PadDetach;
+            return rest.empty() ? nullptr : "pad attach and detach take nothing";
+        }
+        if (Lower(what, "stick")) {
+            step->op = SCRIPT_OP::PadStick;
+            if (!Number(NextWord(&rest), -100, 100, &step->x) ||
+                !Number(NextWord(&rest), -100, 100, &step->y) || !rest.empty())
+                return "pad stick needs X and Y (-100 .. 100)";
+            return nullptr;
+        }
+        std::string name = what;
+        step->op = SCRIPT_OP::PadPress;
+        if ((Lower(what, "down") || Lower(what, "up")) && !rest.empty()) {
+            step->op = Lower(what, "down") ? SCRIPT_OP::PadDown : SCRIPT_OP::PadUp;
+            name = NextWord(&rest);
+        }
+        const plat::PadButton b = plat::PadButtonFromName(name.c_str());
+        if (b == plat::PAD_BUTTON_COUNT || !rest.empty())
+            return "pad needs a button (a, b, x, y, back, start, lb, rb, up, down, left, right)";
+        step->value = b;
+        return nullptr;
+    }
     if (Lower(cmd, "dump")) {
         step->op = SCRIPT_OP::Dump;
         if (rest.empty()) return "dump needs a file name";
@@ -240,14 +287,16 @@ bool WaitUntil(INPUT_SCRIPT_PLAYER* p, uint32_t due) {
     }
 }
 
-bool Relative(const INPUT_SCRIPT_PLAYER* p) {
+// The program reads the mouse as a device (and keeps its own pointer).
+bool ReadsDevice(const INPUT_SCRIPT_PLAYER* p) {
     return p->host.pointer != nullptr && plat::MouseExclusive();
 }
 
 // Waits (at most kSyncLimitMs) until the program has read the mouse twice: by then a change
-// pushed before has passed the window thread and been seen by a read.
+// pushed before has passed the window thread and been seen by a read. A person's click takes that
+// long; a script that waits so sees its steps taken in the order it wrote them, beside the keys.
 void SyncMouse(INPUT_SCRIPT_PLAYER* p) {
-    if (!Relative(p) || p->host.mousePolls == nullptr) return;
+    if (!ReadsDevice(p) || p->host.mousePolls == nullptr) return;
     const uint32_t start = p->host.mousePolls(), begun = plat::Ticks();
     while (p->host.mousePolls() - start < 2 && plat::Ticks() - begun < kSyncLimitMs)
         SleepMs(2);
@@ -263,8 +312,9 @@ void WindowPoint(int fx, int fy, int* wx, int* wy) {
 void MovePointer(INPUT_SCRIPT_PLAYER* p, int fx, int fy) {
     int wx = 0, wy = 0;
     WindowPoint(fx, fy, &wx, &wy);
-    if (Relative(p)) {
-        // The program keeps the pointer itself from relative motion: move it by the difference.
+    if (ReadsDevice(p)) {
+        // Confined, the program keeps the pointer itself from relative motion: it moves by the
+        // difference. Either way the step ends when the program's pointer is there.
         int32_t cx = 0, cy = 0;
         p->host.pointer(&cx, &cy);
         if (cx != fx || cy != fy) {
@@ -296,6 +346,25 @@ void Button(INPUT_SCRIPT_PLAYER* p, int button, bool down) {
     }
     plat::TestPushMouseButton(button, down, wx, wy, p->clicks);
     SyncMouse(p);
+}
+
+void Touch(int finger, plat::TouchPhase phase, int fx, int fy) {
+    int wx = 0, wy = 0;
+    WindowPoint(fx, fy, &wx, &wy);
+    plat::TestPushTouch(finger, phase, wx, wy);
+}
+
+// Waits (at most kSyncLimitMs) until the pad device holds the button or lets it go: a press and
+// its release must not fall between two looks of the controller service at the controller.
+void PadButton(int button, bool down) {
+    const auto b = static_cast<plat::PadButton>(button);
+    if (!plat::TestPadButton(b, down)) {
+        LogError("SCRIPT: no game controller to press %s on.", plat::PadButtonName(b));
+        return;
+    }
+    const uint32_t begun = plat::Ticks();
+    while (((plat::PadHeld() >> button) & 1u) != (down ? 1u : 0u) && plat::Ticks() - begun < kSyncLimitMs)
+        SleepMs(2);
 }
 
 void TypeText(const std::string& text) {
@@ -361,6 +430,44 @@ void Play(INPUT_SCRIPT_PLAYER* p, const SCRIPT_STEP& s) {
         break;
     case SCRIPT_OP::Wheel:
         plat::TestPushWheel(s.value);
+        break;
+    case SCRIPT_OP::TouchDown:
+        Touch(s.value, plat::TOUCH_DOWN, s.x, s.y);
+        break;
+    case SCRIPT_OP::TouchMove:
+        Touch(s.value, plat::TOUCH_MOVE, s.x, s.y);
+        break;
+    case SCRIPT_OP::TouchUp:
+        Touch(s.value, plat::TOUCH_UP, s.x, s.y);
+        break;
+    case SCRIPT_OP::Tap:
+        Touch(0, plat::TOUCH_DOWN, s.x, s.y);
+        Touch(0, plat::TOUCH_UP, s.x, s.y);
+        break;
+    case SCRIPT_OP::PadAttach: {
+        if (!plat::TestPadAttach()) {
+            LogError("SCRIPT: line %d: no game controller can be attached.", s.line);
+            break;
+        }
+        const uint32_t begun = plat::Ticks();
+        while (plat::PadConnected() == 0 && plat::Ticks() - begun < 2 * kSyncLimitMs)
+            SleepMs(5);
+        break;
+    }
+    case SCRIPT_OP::PadDetach:
+        plat::TestPadDetach();
+        break;
+    case SCRIPT_OP::PadDown:
+    case SCRIPT_OP::PadUp:
+        PadButton(s.value, s.op == SCRIPT_OP::PadDown);
+        break;
+    case SCRIPT_OP::PadPress:
+        PadButton(s.value, true);
+        PadButton(s.value, false);
+        break;
+    case SCRIPT_OP::PadStick:
+        if (!plat::TestPadStick(s.x * 32767 / 100, s.y * 32767 / 100))
+            LogError("SCRIPT: line %d: no game controller for the stick.", s.line);
         break;
     case SCRIPT_OP::Dump:
         if (p->host.dumpFrame == nullptr || !p->host.dumpFrame(s.text.c_str()))

@@ -16,6 +16,14 @@
 //   click BUTTON [X Y]           press and release
 //   doubleclick BUTTON [X Y]     two clicks in quick succession
 //   wheel N                      turn the wheel N notches (positive: away from the user)
+//   touch down|move|up FINGER X Y  a finger (0 .. 9) of a touch screen touches, moves, lets go
+//   tap X Y                      a finger touches and lets go at once
+//   pad attach|detach            a game controller is connected (waits until the program has
+//                                it), disconnected
+//   pad down|up BUTTON           a button of it is pressed or released (a, b, x, y, back, start,
+//                                lb, rb, up, down, left, right; up .. right are the direction pad)
+//   pad BUTTON                   pressed and released
+//   pad stick X Y                its left stick to X, Y percent of the way (-100 .. 100 each)
 //   dump FILE                    write the frame on screen to FILE as a PNG picture
 //   quit                         ask the program to end, as closing the window does
 #pragma once
@@ -37,6 +45,16 @@ enum class SCRIPT_OP : uint8_t {
     Click,
     DoubleClick,
     Wheel,
+    TouchDown,
+    TouchMove,
+    TouchUp,
+    Tap,
+    PadAttach,
+    PadDetach,
+    PadDown,
+    PadUp,
+    PadPress,
+    PadStick,
     Dump,
     Quit
 };
@@ -47,9 +65,10 @@ enum : int { SCRIPT_BUTTON_LEFT = 1, SCRIPT_BUTTON_MIDDLE = 2, SCRIPT_BUTTON_RIG
 struct SCRIPT_STEP {
     SCRIPT_OP op = SCRIPT_OP::Wait;
     int line = 0;
-    int value = 0;   // wait: ms; key: scan code; wheel: notches; button: SCRIPT_BUTTON_*
-    bool at = false; // button commands: x, y given
-    int x = 0, y = 0;
+    int value = 0;    // wait: ms; key: scan code; wheel: notches; button: SCRIPT_BUTTON_*;
+                      // touch: the finger; pad: the button (plat::PadButton)
+    bool at = false;  // button commands: x, y given
+    int x = 0, y = 0; // pad stick: percent
     std::string text; // text: the characters; dump: the file
 };
 

@@ -30,6 +30,9 @@ std::atomic<bool> g_escape{false};
 int LogoInput(IOEVE* e) {
     if ((e->type & IOEVE_KEYDOWN) && e->message == IOMSG_KEYDOWN && e->key == KEY_ESCAPE)
         g_escape.store(true);
+    // A game pad's Start or B does what Escape does.
+    if ((e->type & IOEVE_PAD) && e->message == IOMSG_KEYDOWN && (e->key == IOPAD_START || e->key == IOPAD_B))
+        g_escape.store(true);
     return 0;
 }
 

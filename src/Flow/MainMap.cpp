@@ -26,6 +26,7 @@
 #include "Sound/CdAudio.h"
 #include "Sound/QuiSnd.h"
 
+#include <algorithm>
 #include <cctype>
 
 MAINMAP* main_map = nullptr;
@@ -157,13 +158,25 @@ void MAINMAP::PollInput() {
     if (dx_input == nullptr) return;
     dx_input->Poll();
     // The wheel is read from the poll itself, not from an event: a notch away from the player
-    // is "up" (the previous insert place), one towards the player "down" (the next). The
-    // tutorial decides which input reaches its board, and it sees no wheel event to decide on,
-    // so its board never gets the wheel.
+    // is "up" (the previous insert place), one towards the player "down" (the next). The input
+    // layer hands over one notch a poll; a notch that comes while the board still slides (the
+    // spare tile to its next place among them) waits for the slide's end, so that a quick turn
+    // of several notches moves the tile as many places. The tutorial decides which input reaches
+    // its board, and it sees no wheel event to decide on, so its board never gets the wheel.
     const int16_t wheel = dx_input->WheelDelta();
-    if (TutorialRuns()) return;
-    if (wheel > 0) data_->wheel_up = 1;
-    if (wheel < 0) data_->wheel_down = 1;
+    if (TutorialRuns()) {
+        wheelPending_ = 0;
+        return;
+    }
+    if (wheel != 0) wheelPending_ = std::clamp(wheelPending_ + (wheel > 0 ? 1 : -1), -12, 12);
+    if (wheelPending_ == 0 || (state_ == SCREEN_STATE::GAME && map_->IsAnimationRunning())) return;
+    if (wheelPending_ > 0) {
+        data_->wheel_up = 1;
+        --wheelPending_;
+    } else {
+        data_->wheel_down = 1;
+        ++wheelPending_;
+    }
 }
 
 bool MAINMAP::FollowControlFlags() {
@@ -301,6 +314,11 @@ bool MAINMAP::RotateGuardPassed() {
 }
 
 void MAINMAP::HandleInput(IOEVE* e) {
+    if (e->type & IOEVE_PAD) {
+        HandlePad(*e);
+        return;
+    }
+    if (e->message == IOMSG_MOUSEMOVE) padShown_ = false; // the mouse has it again
     if (dx_input != nullptr) {
         mouseX_ = static_cast<int16_t>(dx_input->MouseX());
         mouseY_ = static_cast<int16_t>(dx_input->MouseY());

@@ -113,6 +113,16 @@ private:
     void StopAllSounds();
     void RestartMusic(int track);
 
+    // ---- game pad (MainMapPad.cpp): the keyboard's and the mouse's actions, by pad ----
+    void HandlePad(const IOEVE& e);
+    void PadInMenus(uint32_t button);
+    void PadInGame(uint32_t button, bool repeat);
+    void PadMoveTarget(int delta);
+    void PadPointerTo(int x, int y);
+    void PadLeftDown();
+    void Synthesize(uint32_t type, uint32_t message, uint32_t key, uint32_t buttons);
+    void DrawPadFocus();
+
     // ---- the states (MainMapStates.cpp; by group in MainMapMenus, MainMapGame, MainMapEnd) ----
     void RunState();
     void StateMainMenu();
@@ -208,6 +218,10 @@ private:
     bool zoomEnabled_ = true;
     int16_t lastFrameResult_ = 0;
     int16_t mouseX_ = 400, mouseY_ = 300;
+    int wheelPending_ = 0;     // wheel notches that wait for the board to stand still (up > 0)
+    bool padShown_ = false;    // the pad was used last: the menus show its focus
+    bool padLeftHeld_ = false; // A holds the left button the pad pressed
+    int padTarget_ = -1, padFrom_ = -1, padPlayer_ = -1; // the move phase's target field, from where
 
     // drawing
     OSGFX* offscreen_ = nullptr;

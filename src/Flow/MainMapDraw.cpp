@@ -172,6 +172,7 @@ void MAINMAP::Draw() {
     map_->SetTimePaused(TutorialRuns() || !timeLimit_ || map_->turn.timeLimit == 0);
     if (gui_) gui_->DrawAll();
     aids_->DrawOver(offscreen_);
+    DrawPadFocus();
     DrawPointer();
     gfxsys->drawSurface = previous;
     if (previous != nullptr) offscreen_->Copy(previous, 0);

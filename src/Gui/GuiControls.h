@@ -121,6 +121,7 @@ public:
     void SetCentred(bool on);
     int16_t Count() const { return static_cast<int16_t>(items.size()); }
     int16_t ScrollPosition() const { return bar ? static_cast<int16_t>(bar->position) : 0; }
+    int16_t ItemHeight() const { return LineHeight(); } // the height of one row
 
     std::vector<std::string> items;
     uint8_t centred = 0;

@@ -2,6 +2,7 @@
 #include "App/InputScript.h"
 
 #include "Platform/Media/PlatInput.h"
+#include "Platform/Media/PlatPad.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,39 @@ TEST(InputScript, CommandsBecomeSteps) {
     EXPECT_EQ(s[13].op, SCRIPT_OP::Quit);
 }
 
+TEST(InputScript, TouchAndPadCommandsBecomeSteps) {
+    std::string error;
+    const std::vector<SCRIPT_STEP> s = Parse("touch down 2 100 200\n"
+                                             "touch move 2 110 205\n"
+                                             "touch up 2 110 205\n"
+                                             "tap 799 599\n"
+                                             "pad attach\n"
+                                             "pad down Start\n"
+                                             "pad up start\n"
+                                             "pad a\n"
+                                             "pad down\n" // the direction "down", pressed and released
+                                             "pad stick -100 50\n"
+                                             "pad detach\n",
+                                             &error);
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(s.size(), 11u);
+    const SCRIPT_OP ops[] = {SCRIPT_OP::TouchDown, SCRIPT_OP::TouchMove, SCRIPT_OP::TouchUp,
+                             SCRIPT_OP::Tap,       SCRIPT_OP::PadAttach, SCRIPT_OP::PadDown,
+                             SCRIPT_OP::PadUp,     SCRIPT_OP::PadPress,  SCRIPT_OP::PadPress,
+                             SCRIPT_OP::PadStick,  SCRIPT_OP::PadDetach};
+    for (size_t i = 0; i < s.size(); ++i)
+        EXPECT_EQ(s[i].op, ops[i]) << "line " << i + 1;
+    EXPECT_EQ(s[0].value, 2);
+    EXPECT_EQ(s[0].x, 100);
+    EXPECT_EQ(s[0].y, 200);
+    EXPECT_EQ(s[3].x, 799);
+    EXPECT_EQ(s[5].value, plat::PAD_START);
+    EXPECT_EQ(s[7].value, plat::PAD_A);
+    EXPECT_EQ(s[8].value, plat::PAD_DOWN);
+    EXPECT_EQ(s[9].x, -100);
+    EXPECT_EQ(s[9].y, 50);
+}
+
 TEST(InputScript, ErrorsNameTheLine) {
     const struct {
         const char* script;
@@ -98,6 +132,17 @@ TEST(InputScript, ErrorsNameTheLine) {
         {"text \"\"", "line 1: text needs characters (a quoted string must be closed)"},
         {"dump", "line 1: dump needs a file name"},
         {"quit now", "line 1: quit takes nothing"},
+        {"touch press 0 1 2", "line 1: touch needs down, move or up"},
+        {"touch down 10 1 2", "line 1: touch needs a finger (0 .. 9)"},
+        {"touch up 1 2", "line 1: touch needs X (0 .. 799) and Y (0 .. 599)"},
+        {"tap 800 10", "line 1: tap needs X (0 .. 799) and Y (0 .. 599)"},
+        {"pad attach now", "line 1: pad attach and detach take nothing"},
+        {"pad z", "line 1: pad needs a button (a, b, x, y, back, start, lb, rb, up, down, left, right)"},
+        {"pad down trigger",
+         "line 1: pad needs a button (a, b, x, y, back, start, lb, rb, up, down, left, right)"},
+        {"pad a b", "line 1: pad needs a button (a, b, x, y, back, start, lb, rb, up, down, left, right)"},
+        {"pad stick 101 0", "line 1: pad stick needs X and Y (-100 .. 100)"},
+        {"pad stick 5", "line 1: pad stick needs X and Y (-100 .. 100)"},
     };
     for (const auto& c : cases) {
         std::string error;

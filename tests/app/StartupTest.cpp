@@ -238,7 +238,31 @@ std::vector<Seen> Collapsed() {
 
 } // namespace
 
-TEST_F(Startup, ScriptedEventsArriveInOrderWithTheirTimes) {
+// The same script, with the pointer free (positions from the system pointer) and confined
+// (relative motion that the input layer adds up, as the classic device did).
+class ScriptedStartup : public Startup, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        Startup::SetUp();
+        saved_ = plat::GetMediaSettings();
+        plat::MediaSettings s = saved_;
+        s.grabPointer = GetParam();
+        s.grabPointerByOption = true; // the settings file of the data set says OFF
+        plat::SetMediaSettings(s);
+    }
+    void TearDown() override {
+        plat::SetMediaSettings(saved_);
+        Startup::TearDown();
+    }
+    plat::MediaSettings saved_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Pointer, ScriptedStartup, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return i.param ? "Grabbed" : "Free";
+                         });
+
+TEST_P(ScriptedStartup, ScriptedEventsArriveInOrderWithTheirTimes) {
     RunDir dir;
     g_seen.clear();
     const std::vector<SCRIPT_STEP> script = Script("wait 300\n"
@@ -304,6 +328,51 @@ TEST_F(Startup, AClickThroughTheWindowArrivesOnce) {
     }
     EXPECT_EQ(downs, 1);
     EXPECT_EQ(ups, 1);
+}
+
+// ---- the pointer grab of the settings file ----------------------------------------------------------
+namespace {
+bool g_relative = false;
+int16_t GrabProbe(GLOBAL_CONTROL_BASE* control) {
+    g_relative = plat::MouseRelative();
+    control->ReleaseFontCtrl();
+    return 0;
+}
+} // namespace
+
+TEST_F(Startup, TheSettingsFileConfinesThePointerUnlessAStartOptionSaysOtherwise) {
+    const plat::MediaSettings saved = plat::GetMediaSettings();
+    struct Case {
+        const char* value;
+        int option; // -1 none, 0 --free-pointer, 1 --grab-pointer
+        bool relative;
+        bool complaint;
+    };
+    const Case cases[] = {{"ON", -1, true, false},
+                          {"off", -1, false, false},
+                          {"sometimes", -1, false, true},
+                          {"ON", 0, false, false},
+                          {"OFF", 1, true, false}};
+    for (const Case& c : cases) {
+        RunDir dir;
+        dir.Write("corvellan.ini",
+                  std::string("[file_ctrl]\nmedia_search = OFF\n[input]\ngrab_pointer = ") + c.value + "\n");
+        plat::MediaSettings s = saved;
+        s.grabPointer = c.option == 1;
+        s.grabPointerByOption = c.option >= 0;
+        plat::SetMediaSettings(s);
+        g_relative = !c.relative;
+        APP_START start;
+        start.mainProgram = GrabProbe;
+        start.keepLog = true;
+        EXPECT_EQ(WinMain(start), 0) << c.value;
+        EXPECT_EQ(g_relative, c.relative) << c.value << " option " << c.option;
+        const std::string log = apptest::ReadFile(dir.Path() / "LOGFILE.TXT");
+        EXPECT_EQ(log.find("[input] grab_pointer is \"sometimes\", neither ON nor OFF") != std::string::npos,
+                  c.complaint)
+            << c.value;
+    }
+    plat::SetMediaSettings(saved);
 }
 
 // ---- a main thread that does not end ---------------------------------------------------------------

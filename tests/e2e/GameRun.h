@@ -102,20 +102,21 @@ public:
     std::string Log() const { return Read("LOGFILE.TXT"); }
 
     // Starts corvellan in the directory with the script; the caller waits for its end.
-    // extraEnv ("NAME=value") is set for this run besides.
+    // extraEnv ("NAME=value") is set for this run besides, options are start options besides.
     std::unique_ptr<progrun::Child> Start(const std::string& script, const std::string& name = "run",
-                                          const std::vector<std::string>& extraEnv = {}) const {
+                                          const std::vector<std::string>& extraEnv = {},
+                                          const std::vector<std::string>& options = {}) const {
         Write(name + ".script", script);
         std::vector<std::string> env = {"CORV_INSTANCE_DIR=" + dir_.string(), "CORV_EXEC=off",
                                         "CORV_EXEC_LOG=" + (dir_ / "exec.log").string(), "CORV_LOG=1",
                                         "CORV_INPUT_SCRIPT=" + (dir_ / (name + ".script")).string()};
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        std::vector<std::string> argv{CORV_PROGRAM, "--user-dir", dir_.string()};
+        argv.insert(argv.end(), options.begin(), options.end());
         const fs::path old = fs::current_path();
         fs::current_path(dir_);
         // the player's files in the scratch directory, where the data set is: they keep their names
-        auto child = std::make_unique<progrun::Child>(
-            std::vector<std::string>{CORV_PROGRAM, "--user-dir", dir_.string()}, env,
-            (dir_ / (name + ".err")).string());
+        auto child = std::make_unique<progrun::Child>(argv, env, (dir_ / (name + ".err")).string());
         fs::current_path(old);
         return child;
     }

@@ -328,7 +328,20 @@ TEST_F(Game, TheStrengthChosenInTheSetUpIsPlayedSavedAndStored) {
             save.at("players").at(p).at("aiLevel").get<int>();
     EXPECT_EQ(levels, (std::map<std::string, int>{{"Tavrel", 4}, {"Ilsene", 0}}));
 
+    // every search the two started ran at the level chosen for its seat (who begins is dealt; a
+    // slow machine may reach only the first of them within the wait)
     const std::string log = dir.Log();
-    EXPECT_NE(log.find("Tavrel searches at level 4."), std::string::npos);
-    EXPECT_EQ(log.find("Tavrel searches at level 2."), std::string::npos);
+    int searches = 0;
+    std::stringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Tavrel searches at level") != std::string::npos) {
+            ++searches;
+            EXPECT_NE(line.find("Tavrel searches at level 4."), std::string::npos) << line;
+        }
+        if (line.find("Ilsene searches at level") != std::string::npos) {
+            ++searches;
+            EXPECT_NE(line.find("Ilsene searches at level 0."), std::string::npos) << line;
+        }
+    }
+    EXPECT_GT(searches, 0) << log;
 }

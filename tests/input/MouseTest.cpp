@@ -1,5 +1,6 @@
 // The mouse side of DXINPUT fed with device states directly: the pointer kept inside its bounds,
-// move events, the double-click window, swapped buttons, the wheel; and the set-up failures.
+// move events, the double-click window, swapped buttons, the wheel, the free pointer, the game
+// pad; and the set-up failures.
 #include "InputTestUtil.h"
 
 #include "Input/DxInput.h"
@@ -135,6 +136,92 @@ TEST_F(Mouse, SwappedButtonsAndWheel) {
     EXPECT_EQ(input->WheelDelta(), -120);
     Poll(0, 0);
     EXPECT_EQ(input->WheelDelta(), 0);
+}
+
+TEST_F(Mouse, TheFreePointerFollowsTheReportedPositionInsideItsBounds) {
+    input->SetMouseBounds(800, 600);
+    input->SetMousePosition(400, 300);
+    auto at = [this](int px, int py, bool left = false) {
+        plat::MouseState s{};
+        s.absolute = 1;
+        s.px = px;
+        s.py = py;
+        s.buttons[0] = left ? 0x80 : 0;
+        input->ApplyMouse(s);
+        return Drain(queue);
+    };
+    auto ev = at(250, 140);
+    EXPECT_EQ(input->MouseX(), 250);
+    EXPECT_EQ(input->MouseY(), 140);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].message, IOMSG_MOUSEMOVE);
+    EXPECT_EQ(ev[0].x, 250);
+    EXPECT_EQ(DXInputMouse().dx, -150); // the step from where the pointer was
+    EXPECT_EQ(DXInputMouse().dy, -160);
+    // a position beyond the bounds stays at the edge
+    at(900, -20);
+    EXPECT_EQ(input->MouseX(), 799);
+    EXPECT_EQ(input->MouseY(), 0);
+    // A read without a position leaves the pointer where the game put it (the pad, the tutorial).
+    input->SetMousePosition(100, 100);
+    Poll(0, 0);
+    EXPECT_EQ(input->MouseX(), 100);
+    // and the next position takes it back to the system pointer, the button where it was pressed
+    ev = at(640, 480, true);
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_EQ(ev[1].message, IOMSG_LBUTTONDOWN);
+    EXPECT_EQ(ev[1].x, 640);
+    EXPECT_EQ(ev[1].y, 480);
+}
+
+TEST_F(Mouse, ADoubleClickCountsByWhenThePressesWereMadeNotWhenTheyWereRead) {
+    auto press = [this](bool down, uint32_t madeAt) {
+        plat::MouseState s{};
+        s.buttons[0] = down ? 0x80 : 0;
+        s.time = madeAt;
+        input->ApplyMouse(s);
+        std::vector<uint32_t> m;
+        for (const IOEVE& e : Drain(queue))
+            m.push_back(e.message);
+        return m;
+    };
+    using V = std::vector<uint32_t>;
+    const uint32_t t0 = plat::Ticks();
+    EXPECT_EQ(press(true, t0), V{IOMSG_LBUTTONDOWN});
+    press(false, t0 + 20);
+    plat::AdvanceManualClock(900); // a slow pass of the game: both read long after
+    EXPECT_EQ(press(true, t0 + 200), (V{IOMSG_LBUTTONDBLCLK, IOMSG_LBUTTONDOWN}));
+    press(false, t0 + 220);
+    // two presses read at once but made 300 ms apart are two clicks
+    EXPECT_EQ(press(true, t0 + 520), V{IOMSG_LBUTTONDOWN});
+}
+
+TEST_F(Mouse, PadButtonsBecomePadEventsAndAHeldDirectionRepeats) {
+    ASSERT_TRUE(input->PadPresent());
+    auto apply = [this](std::vector<std::pair<uint8_t, bool>> changes, uint32_t now) {
+        std::vector<plat::PadRecord> r;
+        for (auto [b, down] : changes)
+            r.push_back(plat::PadRecord{b, static_cast<uint8_t>(down ? 1 : 0), now, 0});
+        input->ApplyPad(r.data(), static_cast<uint32_t>(r.size()), now);
+        std::string s;
+        for (const IOEVE& e : Drain(queue)) {
+            EXPECT_EQ(e.type, IOEVE_PAD);
+            s += std::string(s.empty() ? "" : " ") + (e.message == IOMSG_KEYDOWN ? "+" : "-") +
+                 plat::PadButtonName(static_cast<plat::PadButton>(e.key)) + (e.raw != 0 ? "*" : "");
+        }
+        return s;
+    };
+    EXPECT_EQ(apply({{plat::PAD_A, true}, {plat::PAD_A, true}}, 1000),
+              "+a"); // a repeated report is no change
+    EXPECT_EQ(apply({{plat::PAD_A, false}, {plat::PAD_RIGHT, true}}, 1010), "-a +right");
+    EXPECT_EQ(apply({}, 1409), "");
+    EXPECT_EQ(apply({}, 1410), "+right*"); // 400 ms after the press
+    EXPECT_EQ(apply({}, 1500), "");
+    EXPECT_EQ(apply({}, 1560), "+right*");               // then every 150 ms
+    EXPECT_EQ(apply({{plat::PAD_B, true}}, 1600), "+b"); // a button does not repeat, nor stop the direction
+    EXPECT_EQ(apply({}, 1710), "+right*");
+    EXPECT_EQ(apply({{plat::PAD_RIGHT, false}}, 1900), "-right");
+    EXPECT_EQ(apply({}, 3000), "");
 }
 
 TEST(InputSetUp, EachFailingStepLeavesItsDeviceOut) {

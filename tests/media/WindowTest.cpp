@@ -94,24 +94,31 @@ TEST_F(HeadlessWindow, PointerMessagesInFrameCoordinates) {
 TEST_F(HeadlessWindow, ExclusiveMouseTakesThePointerFromTheWindow) {
     ASSERT_EQ(plat::MouseOpen(), plat::RESULT_OK);
     ASSERT_EQ(plat::MouseAcquire(true), plat::RESULT_OK);
+    EXPECT_TRUE(plat::MouseExclusive());
+    EXPECT_FALSE(plat::MouseRelative()); // the pointer stays free unless the grab is asked for
     Pump(20);
     plat::TestPushMouseMotion(100, 100, 5, -3);
     plat::TestPushMouseMotion(101, 99, 2, 1);
     plat::TestPushWheel(-1);
-    plat::TestPushMouseButton(1, true, 100, 100);
+    plat::TestPushMouseButton(1, true, 101, 99);
     Pump(100);
     EXPECT_TRUE(Seen(plat::MSG_MOUSEMOVE).empty());
     EXPECT_TRUE(Seen(plat::MSG_LBUTTONDOWN).empty());
     plat::MouseState st;
     ASSERT_EQ(plat::MouseRead(&st), plat::RESULT_OK);
-    EXPECT_EQ(st.x, 7);
-    EXPECT_EQ(st.y, -2);
+    EXPECT_EQ(st.absolute, 1);
+    EXPECT_EQ(st.px, 101); // the window is the frame here: window coordinates are frame coordinates
+    EXPECT_EQ(st.py, 99);
+    EXPECT_EQ(st.x, 1); // the step between the positions, not the motion the events claimed
+    EXPECT_EQ(st.y, -1);
     EXPECT_EQ(st.z, -120);
     EXPECT_EQ(st.buttons[0], 0x80);
     EXPECT_EQ(st.buttons[1], 0);
-    ASSERT_EQ(plat::MouseRead(&st), plat::RESULT_OK); // deltas are taken by the read
+    ASSERT_EQ(plat::MouseRead(&st), plat::RESULT_OK); // the changes are taken by the read
+    EXPECT_EQ(st.absolute, 0);
     EXPECT_EQ(st.x, 0);
     EXPECT_EQ(st.z, 0);
+    EXPECT_EQ(st.buttons[0], 0x80);
     // released: the window gets the pointer again
     ASSERT_EQ(plat::MouseUnacquire(), plat::RESULT_OK);
     plat::TestPushMouseButton(1, false, 100, 100);
@@ -422,14 +429,29 @@ TEST(MessageBox, AnswersWithoutADisplay) {
 
 TEST(MediaOptions, StartOptionsAreTakenOut) {
     plat::MediaSettings old = plat::GetMediaSettings();
-    char a0[] = "corvellan", a1[] = "--windowed", a2[] = "x", a3[] = "--nearest";
-    char* argv[] = {a0, a1, a2, a3, nullptr};
-    int argc = plat::ApplyMediaOptions(4, argv);
+    plat::MediaSettings fresh = old;
+    fresh.grabPointer = fresh.grabPointerByOption = false;
+    plat::SetMediaSettings(fresh);
+    char a0[] = "corvellan", a1[] = "--windowed", a2[] = "x", a3[] = "--nearest", a4[] = "--grab-pointer";
+    char* argv[] = {a0, a1, a2, a3, a4, nullptr};
+    int argc = plat::ApplyMediaOptions(5, argv);
     EXPECT_EQ(argc, 2);
     EXPECT_STREQ(argv[1], "x");
     EXPECT_EQ(argv[2], nullptr);
     EXPECT_TRUE(plat::GetMediaSettings().windowed);
     EXPECT_TRUE(plat::GetMediaSettings().nearest);
+    EXPECT_TRUE(plat::GetMediaSettings().grabPointer);
+    // A program's own setting does not overrule the start option, only a default.
+    plat::SetPointerGrabDefault(false);
+    EXPECT_TRUE(plat::GetMediaSettings().grabPointer);
+    fresh.grabPointerByOption = false;
+    plat::SetMediaSettings(fresh);
+    plat::SetPointerGrabDefault(true);
+    EXPECT_TRUE(plat::GetMediaSettings().grabPointer);
+    char b1[] = "--free-pointer";
+    char* argv2[] = {a0, b1, nullptr};
+    EXPECT_EQ(plat::ApplyMediaOptions(2, argv2), 1);
+    EXPECT_FALSE(plat::GetMediaSettings().grabPointer);
     plat::SetMediaSettings(old);
 }
 

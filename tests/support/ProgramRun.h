@@ -95,15 +95,15 @@ inline bool WaitForText(const std::string& file, const std::string& text, int ms
     return false;
 }
 
-// An X server on a free display, stopped with the object.
+// An X server on a free display, stopped with the object; screen: "WIDTHxHEIGHTxDEPTH".
 class Xvfb {
 public:
-    Xvfb() {
+    explicit Xvfb(const std::string& screen = "1024x768x24") {
         int fds[2];
         if (pipe(fds) != 0) return;
         const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
-                              "1024x768x24", "-nolisten",  "tcp",      nullptr};
+        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                              screen.c_str(), "-nolisten",  "tcp",      nullptr};
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);

@@ -29,35 +29,9 @@
 
 extern char** environ;
 
-// Each test runs its body in a child process of this program in which the leak report is off: the
-// X11 client libraries that SDL loads and unloads keep a few allocations for the process's life
-// (input method, desktop bus), which are not leaks of this program. Memory errors are still caught
-// in the child; the parent checks its exit status.
-namespace {
-bool InChild() {
-    return std::getenv("CORV_XWINDOW_CHILD") != nullptr;
-}
+#include "XChild.h"
 
-int RunChild(const std::string& test) {
-    std::vector<std::string> env = {"CORV_XWINDOW_CHILD=1"};
-    std::string asan = "ASAN_OPTIONS=";
-    if (const char* a = std::getenv("ASAN_OPTIONS")) asan += std::string(a) + ":";
-    env.push_back(asan + "detect_leaks=0");
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string exe = "/proc/self/exe", filter = "--gtest_filter=" + test;
-    char* argv[] = {exe.data(), filter.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-} // namespace
+using xchild::InChild;
 
 namespace {
 
@@ -256,14 +230,6 @@ protected:
     plat::Window* win = nullptr;
     int screenW = 0, screenH = 0;
 };
-
-// Runs the test in a child process and returns true in the parent.
-#define RUN_IN_CHILD()                                                                                       \
-    if (!InChild()) {                                                                                        \
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();                          \
-        EXPECT_EQ(RunChild(std::string(info->test_suite_name()) + "." + info->name()), 0);                   \
-        return;                                                                                              \
-    }
 
 TEST_F(RealWindow, ScaledFullScreenKeepsTheAspect) {
     RUN_IN_CHILD();

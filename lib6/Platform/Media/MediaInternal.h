@@ -75,11 +75,21 @@ bool OwnMessageBox(const char* text, const char* caption, MsgBoxKind kind, MsgBo
 // Input devices, fed by the window thread (PlatInput.cpp).
 void InputOnKey(int sdlScancode, bool down, int32_t sdlKeysym, uint16_t sdlMods, uint32_t time);
 void InputOnText(const char* utf8, uint32_t time);
-void InputOnMotion(int dx, int dy);
-void InputOnButton(int sdlButton, bool down);
+// Pointer motion: relative (dx, dy) while the pointer is confined, else (hasPos) the pointer's
+// frame position fx, fy. A button changes where the pointer is.
+void InputOnMotion(int dx, int dy, bool hasPos, int fx, int fy, uint32_t time);
+void InputOnButton(int sdlButton, bool down, uint32_t time);
 void InputOnWheel(int dy);
 void InputOnFocus(bool focused);
 bool InputMouseExclusive(); // pointer messages are suppressed while true
+bool InputMouseRelative();  // the device takes relative motion (the pointer is confined)
 void InputReset();          // VideoQuit: forget devices and state
+
+// Game controllers (PlatPad.cpp), on the window thread: the service started and stopped with the
+// video, SDL's controller events (true when the event was one), the window's focus.
+void PadServiceStart();
+void PadServiceStop();
+bool PadOnEvent(const SDL_Event& e);
+void PadOnFocus(bool focused);
 
 } // namespace plat::media

@@ -3,6 +3,7 @@
 
 #include "Platform/Base/PlatBase.h"
 #include "Platform/Media/MediaInternal.h"
+#include "Platform/Media/PlatWindow.h"
 
 #include <SDL.h>
 
@@ -26,13 +27,29 @@ struct KeyboardDevice {
     std::deque<TextRecord> text;
 };
 
+// One change of the mouse as the window thread saw it.
+struct MouseRecord {
+    bool button = false;    // a button change, else motion
+    int32_t dx = 0, dy = 0; // motion
+    bool hasPos = false;    // fx, fy hold the frame position after the change
+    int32_t fx = 0, fy = 0; //
+    uint32_t bit = 0;       // button: its bit (see MouseDevice::held)
+    bool down = false;      // button: pressed
+    uint32_t time = 0;      // plat::Ticks()
+};
+
 struct MouseDevice {
     bool open = false;
     bool acquired = false;
     bool exclusive = false;
+    bool relative = false; // acquired exclusively with the pointer confined
     bool lostPending = false;
-    int32_t dx = 0, dy = 0, dz = 0;
-    uint32_t held = 0; // bit 0 left, 1 right, 2 middle, 3 fourth
+    std::deque<MouseRecord> records; // changes not yet read, oldest first
+    std::deque<int8_t> notches;      // wheel notches not yet read (+1 away from the user)
+    uint32_t held = 0;      // buttons as reported to the reader (bit 0 left, 1 right, 2 middle, 3 fourth)
+    uint32_t latest = 0;    // buttons as the newest events say
+    bool havePos = false;   // a frame position is known
+    int32_t fx = 0, fy = 0; // the newest frame position
 };
 
 std::mutex g_mutex;
@@ -378,31 +395,73 @@ Result KeyboardReadText(TextRecord* out, uint32_t* inOutCount) {
 }
 
 // ---- mouse -----------------------------------------------------------------------------------------
+namespace {
+
+// The oldest record goes into the reported state (the queue is full).
+void FoldOldest(MouseDevice& m) {
+    const MouseRecord& r = m.records.front();
+    if (r.button) m.held = r.down ? (m.held | r.bit) : (m.held & ~r.bit);
+    m.records.pop_front();
+}
+
+void PushRecord(MouseDevice& m, const MouseRecord& r) {
+    // Motion after motion is one change: the queue holds at most one between two button changes.
+    if (!r.button && !m.records.empty() && !m.records.back().button) {
+        MouseRecord& last = m.records.back();
+        last.dx += r.dx;
+        last.dy += r.dy;
+        if (r.hasPos) {
+            last.hasPos = true;
+            last.fx = r.fx;
+            last.fy = r.fy;
+        }
+        last.time = r.time;
+        return;
+    }
+    while (m.records.size() >= MOUSE_RECORD_LIMIT)
+        FoldOldest(m);
+    m.records.push_back(r);
+}
+
+// Forgets what was not read; the reported buttons become the newest ones.
+void ResetQueue(MouseDevice& m) {
+    m.records.clear();
+    m.notches.clear();
+    m.held = m.latest;
+}
+
+} // namespace
+
 Result MouseOpen() {
     if (FailPoint("dinput.mouse.create")) return DIERR_GENERIC;
     std::lock_guard<std::mutex> lock(g_mutex);
-    uint32_t held = g_mouse.held;
+    MouseDevice keep = std::move(g_mouse);
     g_mouse = MouseDevice{};
-    g_mouse.held = held;
+    g_mouse.latest = g_mouse.held = keep.latest;
+    g_mouse.havePos = keep.havePos;
+    g_mouse.fx = keep.fx;
+    g_mouse.fy = keep.fy;
     g_mouse.open = true;
     return RESULT_OK;
 }
 
 Result MouseAcquire(bool exclusive) {
     if (FailPoint("dinput.mouse.acquire")) return DIERR_GENERIC;
+    const bool confine = exclusive && GetMediaSettings().grabPointer;
     bool relativeOn = false, relativeOff = false;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         if (!g_mouse.open) return DIERR_NOTINITIALIZED;
         if (!g_focused) return DIERR_OTHERAPPHASPRIO;
         if (!g_mouse.acquired) {
-            g_mouse.dx = g_mouse.dy = g_mouse.dz = 0;
+            ResetQueue(g_mouse);
             g_mouse.lostPending = false;
         }
-        relativeOn = exclusive && !(g_mouse.acquired && g_mouse.exclusive);
-        relativeOff = !exclusive && g_mouse.acquired && g_mouse.exclusive;
+        relativeOn = confine && !(g_mouse.acquired && g_mouse.relative);
+        relativeOff = !confine && g_mouse.acquired && g_mouse.relative;
         g_mouse.acquired = true;
         g_mouse.exclusive = exclusive;
+        g_mouse.relative = confine;
     }
     if (relativeOn) media::PushInternal(media::INTERNAL_RELATIVE_ON);
     if (relativeOff) media::PushInternal(media::INTERNAL_RELATIVE_OFF);
@@ -414,9 +473,10 @@ Result MouseUnacquire() {
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         if (!g_mouse.open) return DIERR_NOTINITIALIZED;
-        relativeOff = g_mouse.acquired && g_mouse.exclusive;
+        relativeOff = g_mouse.acquired && g_mouse.relative;
         g_mouse.acquired = false;
         g_mouse.exclusive = false;
+        g_mouse.relative = false;
         g_mouse.lostPending = false;
     }
     if (relativeOff) media::PushInternal(media::INTERNAL_RELATIVE_OFF);
@@ -426,9 +486,12 @@ Result MouseUnacquire() {
 void MouseClose() {
     MouseUnacquire();
     std::lock_guard<std::mutex> lock(g_mutex);
-    uint32_t held = g_mouse.held;
+    MouseDevice keep = std::move(g_mouse);
     g_mouse = MouseDevice{};
-    g_mouse.held = held;
+    g_mouse.latest = g_mouse.held = keep.latest;
+    g_mouse.havePos = keep.havePos;
+    g_mouse.fx = keep.fx;
+    g_mouse.fy = keep.fy;
 }
 
 Result MouseRead(MouseState* out) {
@@ -440,17 +503,42 @@ Result MouseRead(MouseState* out) {
         return DIERR_INPUTLOST;
     }
     if (!g_mouse.acquired) return DIERR_NOTACQUIRED;
-    out->x = g_mouse.dx;
-    out->y = g_mouse.dy;
-    out->z = g_mouse.dz;
+    *out = MouseState{};
+    uint32_t changed = 0; // the buttons that changed in this read
+    while (!g_mouse.records.empty()) {
+        const MouseRecord& r = g_mouse.records.front();
+        if (r.button) {
+            if ((changed & r.bit) != 0) break; // its next change belongs to the next read
+            changed |= r.bit;
+            g_mouse.held = r.down ? (g_mouse.held | r.bit) : (g_mouse.held & ~r.bit);
+        } else {
+            if (changed != 0) break; // a button acts where it changed: later motion waits
+            out->x += r.dx;
+            out->y += r.dy;
+        }
+        if (r.hasPos) {
+            out->absolute = 1;
+            out->px = r.fx;
+            out->py = r.fy;
+        }
+        out->time = r.time;
+        g_mouse.records.pop_front();
+    }
+    if (!g_mouse.notches.empty()) {
+        out->z = g_mouse.notches.front() * 120;
+        g_mouse.notches.pop_front();
+    }
     for (int i = 0; i < 4; ++i)
         out->buttons[i] = (g_mouse.held & (1u << i)) != 0 ? 0x80 : 0;
-    g_mouse.dx = g_mouse.dy = g_mouse.dz = 0;
     return RESULT_OK;
 }
 
 bool MouseExclusive() {
     return media::InputMouseExclusive();
+}
+
+bool MouseRelative() {
+    return media::InputMouseRelative();
 }
 
 int ScancodeFromName(const char* name) {
@@ -518,14 +606,30 @@ void InputOnText(const char* utf8, uint32_t time) {
     }
 }
 
-void InputOnMotion(int dx, int dy) {
+void InputOnMotion(int dx, int dy, bool hasPos, int fx, int fy, uint32_t time) {
     std::lock_guard<std::mutex> lock(g_mutex);
+    MouseRecord r;
+    if (hasPos) {
+        // Free pointer (or a touch): the motion is the step between the positions.
+        r.dx = g_mouse.havePos ? fx - g_mouse.fx : 0;
+        r.dy = g_mouse.havePos ? fy - g_mouse.fy : 0;
+        r.hasPos = true;
+        r.fx = fx;
+        r.fy = fy;
+        g_mouse.havePos = true;
+        g_mouse.fx = fx;
+        g_mouse.fy = fy;
+    } else {
+        r.dx = dx;
+        r.dy = dy;
+    }
+    r.time = time;
     if (!g_mouse.open || !g_mouse.acquired) return;
-    g_mouse.dx += dx;
-    g_mouse.dy += dy;
+    if (r.dx == 0 && r.dy == 0 && !hasPos) return;
+    PushRecord(g_mouse, r);
 }
 
-void InputOnButton(int sdlButton, bool down) {
+void InputOnButton(int sdlButton, bool down, uint32_t time) {
     int bit = -1;
     switch (sdlButton) {
     case SDL_BUTTON_LEFT:
@@ -544,16 +648,31 @@ void InputOnButton(int sdlButton, bool down) {
         return;
     }
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (down)
-        g_mouse.held |= 1u << bit;
-    else
-        g_mouse.held &= ~(1u << bit);
+    const uint32_t mask = 1u << bit;
+    if (((g_mouse.latest & mask) != 0) == down) return; // no change (a repeated report)
+    g_mouse.latest = down ? (g_mouse.latest | mask) : (g_mouse.latest & ~mask);
+    if (!g_mouse.open || !g_mouse.acquired) {
+        g_mouse.held = g_mouse.latest;
+        return;
+    }
+    // A button acts where the pointer is: where its last motion took it (a button event of the
+    // system reports that same place), or where the program put its pointer since.
+    MouseRecord r;
+    r.button = true;
+    r.bit = mask;
+    r.down = down;
+    r.time = time;
+    PushRecord(g_mouse, r);
 }
 
 void InputOnWheel(int dy) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_mouse.open || !g_mouse.acquired) return;
-    g_mouse.dz += dy * 120;
+    const int8_t step = dy > 0 ? 1 : -1;
+    for (int n = dy > 0 ? dy : -dy; n > 0; --n) {
+        if (g_mouse.notches.size() >= MOUSE_NOTCH_LIMIT) g_mouse.notches.pop_front();
+        g_mouse.notches.push_back(step);
+    }
 }
 
 void InputOnFocus(bool focused) {
@@ -567,12 +686,14 @@ void InputOnFocus(bool focused) {
             g_kbd.lostPending = true;
         }
         if (g_mouse.open && g_mouse.acquired) {
-            relativeOff = g_mouse.exclusive;
+            relativeOff = g_mouse.relative;
             g_mouse.acquired = false;
             g_mouse.exclusive = false;
+            g_mouse.relative = false;
             g_mouse.lostPending = true;
         }
-        g_mouse.held = 0;
+        g_mouse.latest = 0;
+        ResetQueue(g_mouse);
     }
     if (relativeOff) SDL_SetRelativeMouseMode(SDL_FALSE); // called on the window thread
 }
@@ -580,6 +701,11 @@ void InputOnFocus(bool focused) {
 bool InputMouseExclusive() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_mouse.open && g_mouse.acquired && g_mouse.exclusive;
+}
+
+bool InputMouseRelative() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_mouse.open && g_mouse.acquired && g_mouse.relative;
 }
 
 void InputReset() {

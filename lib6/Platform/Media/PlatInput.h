@@ -13,14 +13,28 @@
 // layout, and the typed text arrives separately as characters (KeyboardReadText), both in the
 // same sequence numbering. Auto-repeat is not reported.
 //
-// Mouse: relative motion, wheel and buttons, summed since the last read.
+// Mouse: the changes since the last read, queued in the order they came. A read takes motion and
+// button changes up to the first change of a button that already changed in this read, or up to
+// motion after a button change, so that a press and its release that come between two reads reach
+// the reader as a press on one read and the release on the next (no click is lost, however short),
+// and a button is seen where it changed. The wheel gives at most one notch a
+// read; further notches wait for the following reads. While the pointer is free (the default) the
+// device reports the system pointer's position in frame coordinates (mapped through the window's
+// scaling and letterbox, PlatWindow.h), and the motion as the difference of those positions; a
+// touch screen's pointer (below) is reported the same way. Confined (MediaSettings::grabPointer,
+// the start option "--grab-pointer"), the window holds the pointer in relative mode and the device
+// reports relative motion at the desktop's pointer speed, as the classic device did.
+//
+// Touch: a tap is a left click where it touched, a press held for TOUCH_LONG_PRESS_MS or longer a
+// right click, a tap of two fingers a right click, and a drag moves the pointer (PlatTouch.h).
 //
 // Acquisition follows the classic rules: records are collected only while a device is acquired;
 // acquiring needs the window in front (always so under the dummy video driver, which reports no
 // focus changes); when the window loses the focus the devices are unacquired and the next read
 // reports DIERR_INPUTLOST once (then DIERR_NOTACQUIRED until acquired again). Acquiring the mouse
-// *exclusively* hides the system pointer, switches the window to relative mouse mode and stops
-// the window's own pointer messages, so that every click reaches the game once.
+// *exclusively* stops the window's own pointer messages, so that every click reaches the program
+// once, through the device; the program then draws its own pointer, and the system pointer is
+// hidden while it is over the frame (shown over the bars and outside the window).
 //
 // Fail points: dinput.load (InputAvailable), dinput.kbd.create, dinput.kbd.prop,
 // dinput.kbd.acquire, dinput.mouse.create, dinput.mouse.acquire (each → DIERR_GENERIC).
@@ -48,9 +62,12 @@ struct TextRecord {
 };
 
 struct MouseState {
-    int32_t x, y;       // relative motion since the last read
-    int32_t z;          // wheel: 120 per notch, positive away from the user
+    int32_t x, y;       // motion since the last read (frame pixels while the pointer is free)
+    int32_t z;          // wheel: 120 per notch (at most one a read), positive away from the user
     uint8_t buttons[4]; // left, right, middle, fourth: 0x80 while held
+    uint8_t absolute;   // 1: px, py hold the pointer's frame position (it moved)
+    int32_t px, py;     // with absolute: the position in frame coordinates, inside the frame
+    uint32_t time;      // plat::Ticks() of the newest change taken by this read (0: none)
 };
 
 // Whether input devices exist (fail point "dinput.load").
@@ -71,15 +88,21 @@ Result KeyboardReadText(TextRecord* out, uint32_t* inOutCount);
 uint32_t ScanCodeFromSdl(int sdlScancode);
 
 Result MouseOpen(); // fail point "dinput.mouse.create"
-// exclusive: see above. Acquiring again switches the mode. "dinput.mouse.acquire"
+// exclusive: see above; with MediaSettings::grabPointer it also confines the pointer (relative
+// mode). Acquiring again switches the mode. "dinput.mouse.acquire"
 Result MouseAcquire(bool exclusive);
 Result MouseUnacquire();
 void MouseClose();
-Result MouseRead(MouseState* out); // deltas since the last read; same results as KeyboardRead
+Result MouseRead(MouseState* out); // the changes since the last read; same results as KeyboardRead
 // The system's swapped-buttons setting: false, or true with CORV_SWAP_BUTTONS=1.
 bool MouseButtonsSwapped();
 // Any thread: whether the mouse is acquired exclusively (the window then sends no pointer messages).
 bool MouseExclusive();
+// Any thread: whether the acquired mouse reports relative motion (the pointer is confined).
+bool MouseRelative();
+// Records kept between reads; the oldest are folded into the reported state when more come.
+constexpr uint32_t MOUSE_RECORD_LIMIT = 256;
+constexpr uint32_t MOUSE_NOTCH_LIMIT = 64;
 
 // ---- scripted input (any thread) ------------------------------------------------------------------
 // The scan code, in the numbering TestPushKey takes, of a key name such as "A", "5", "Return",

@@ -163,6 +163,10 @@ bool OwnMessageBox(const char* text, const char* caption, MsgBoxKind kind, MsgBo
         return false;
     }
     SDL_RaiseWindow(window);
+    // The system pointer shows over the box, whatever the program's window made of it (hidden
+    // over its frame, where the program draws its own); afterwards it is as it was.
+    const int cursor = SDL_ShowCursor(SDL_QUERY);
+    SDL_ShowCursor(SDL_ENABLE);
     const Uint32 id = SDL_GetWindowID(window);
     int pressed = -1;
     int chosen = -1;
@@ -207,6 +211,7 @@ bool OwnMessageBox(const char* text, const char* caption, MsgBoxKind kind, MsgBo
         }
     }
     SDL_DestroyWindow(window);
+    SDL_ShowCursor(cursor);
     if (!videoWasUp) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     *answer = buttons[static_cast<size_t>(chosen)].answer;
     return true;

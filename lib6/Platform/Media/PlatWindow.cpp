@@ -4,6 +4,7 @@
 #include "Base/LogSys.h"
 #include "Platform/Base/PlatBase.h"
 #include "Platform/Media/MediaInternal.h"
+#include "Platform/Media/PlatTouch.h"
 
 #include <SDL.h>
 
@@ -38,6 +39,10 @@ bool EnvIs(const char* name, const char* value) {
 MediaSettings SettingsFromEnvironment() {
     MediaSettings s;
     if (const char* v = std::getenv("CORV_WINDOWED")) s.windowed = std::atoi(v) != 0;
+    if (const char* v = std::getenv("CORV_GRAB_POINTER")) {
+        s.grabPointer = std::atoi(v) != 0;
+        s.grabPointerByOption = true;
+    }
     if (EnvIs("CORV_SCALE", "nearest")) s.nearest = true;
     if (const char* v = std::getenv("CORV_PIXEL_FORMAT")) {
         int f = std::atoi(v);
@@ -96,6 +101,10 @@ int ApplyMediaOptions(int argc, char** argv) {
             s.nearest = true;
         } else if (i > 0 && std::strcmp(a, "--linear") == 0) {
             s.nearest = false;
+        } else if (i > 0 &&
+                   (std::strcmp(a, "--grab-pointer") == 0 || std::strcmp(a, "--free-pointer") == 0)) {
+            s.grabPointer = std::strcmp(a, "--grab-pointer") == 0;
+            s.grabPointerByOption = true;
         } else {
             argv[out++] = argv[i];
         }
@@ -103,6 +112,13 @@ int ApplyMediaOptions(int argc, char** argv) {
     if (out < argc) argv[out] = nullptr;
     SetMediaSettings(s);
     return out;
+}
+
+void SetPointerGrabDefault(bool grab) {
+    MediaSettings s = GetMediaSettings();
+    if (s.grabPointerByOption) return;
+    s.grabPointer = grab;
+    SetMediaSettings(s);
 }
 
 // ---- pointer mapping ------------------------------------------------------------------------------
@@ -168,6 +184,8 @@ struct Window {
     bool minimised = false;
     bool swallowReturnUp = false; // the Return release of an Alt+Enter toggle
     uint32_t buttons = 0;         // SDL button mask as last reported
+    int cursorShown = -1;         // the system pointer: 1 shown, 0 hidden, -1 not set yet
+    TouchGestures touch;
     std::shared_ptr<media::Mailbox> box;
 };
 
@@ -348,8 +366,8 @@ int FrameWidthOf(Window* w, int* h) {
     return s.frameWidth;
 }
 
-// Window coordinates → frame coordinates of the pointer.
-void WindowToFrame(Window* w, int x, int y, int* fx, int* fy) {
+// Window coordinates → frame coordinates of the pointer; true when the point lies on the frame.
+bool WindowToFrame(Window* w, int x, int y, int* fx, int* fy) {
     int winW = 0, winH = 0, outW = 0, outH = 0, frameH = 0;
     SDL_GetWindowSize(w->sdl, &winW, &winH);
     if (w->renderer == nullptr || SDL_GetRendererOutputSize(w->renderer, &outW, &outH) != 0) {
@@ -357,7 +375,7 @@ void WindowToFrame(Window* w, int x, int y, int* fx, int* fy) {
         outH = winH;
     }
     int frameW = FrameWidthOf(w, &frameH);
-    MapPointer(x, y, winW, winH, outW, outH, frameW, frameH, fx, fy);
+    return MapPointer(x, y, winW, winH, outW, outH, frameW, frameH, fx, fy);
 }
 
 // Frame coordinates → window coordinates (for the pointer warp).
@@ -548,15 +566,100 @@ uint32_t MouseKeyBits(uint32_t sdlButtons) {
     return mk;
 }
 
+// The system pointer is hidden over the frame, where the program draws its own, and shown over
+// the bars and outside the window.
+void ShowSystemPointer(Window* w, bool shown) {
+    const int v = shown ? 1 : 0;
+    if (w->cursorShown == v) return;
+    w->cursorShown = v;
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// The pointer moved: to frame position (fx, fy), or by (dx, dy) while the device takes relative
+// motion. Touches always bring their position (byTouch).
+void PointerMotion(Window* w, int dx, int dy, int fx, int fy, bool inside, bool byTouch) {
+    if (media::InputMouseRelative() && !byTouch) {
+        media::InputOnMotion(dx, dy, false, 0, 0, Ticks());
+    } else {
+        media::InputOnMotion(0, 0, true, fx, fy, Ticks());
+        if (!byTouch) ShowSystemPointer(w, !inside);
+    }
+    if (!media::InputMouseExclusive()) Enqueue(MSG_MOUSEMOVE, MouseKeyBits(w->buttons), PackPoint(fx, fy));
+}
+
+void PointerButton(Window* w, int button, bool down, int clicks, int fx, int fy) {
+    media::InputOnButton(button, down, Ticks());
+    uint32_t mask = SDL_BUTTON(button);
+    w->buttons = down ? (w->buttons | mask) : (w->buttons & ~mask);
+    if (media::InputMouseExclusive()) return;
+    uint32_t base = 0;
+    switch (button) {
+    case SDL_BUTTON_LEFT:
+        base = MSG_LBUTTONDOWN;
+        break;
+    case SDL_BUTTON_RIGHT:
+        base = MSG_RBUTTONDOWN;
+        break;
+    case SDL_BUTTON_MIDDLE:
+        base = MSG_MBUTTONDOWN;
+        break;
+    default:
+        break;
+    }
+    if (base == 0) return;
+    // down, up, double click are base, base + 1, base + 2; every even click count is a double click
+    uint32_t msg = down ? (clicks >= 2 && clicks % 2 == 0 ? base + 2 : base) : base + 1;
+    Enqueue(msg, MouseKeyBits(w->buttons), PackPoint(fx, fy));
+}
+
+// What the touch gestures made of the fingers, as pointer motion and clicks.
+void ApplyTouch(Window* w, const std::vector<TouchAction>& actions) {
+    for (const TouchAction& a : actions) {
+        PointerMotion(w, 0, 0, a.x, a.y, true, true);
+        if (a.kind == TouchAction::Move) continue;
+        const int button = a.kind == TouchAction::LeftClick ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
+        PointerButton(w, button, true, 1, a.x, a.y);
+        PointerButton(w, button, false, 1, a.x, a.y);
+    }
+}
+
+void HandleFinger(Window* w, const SDL_TouchFingerEvent& f) {
+    int winW = 0, winH = 0, fx = 0, fy = 0;
+    SDL_GetWindowSize(w->sdl, &winW, &winH);
+    // Finger positions are fractions of the window.
+    const int x = static_cast<int>(std::lround(std::clamp(f.x, 0.0f, 1.0f) * static_cast<float>(winW - 1)));
+    const int y = static_cast<int>(std::lround(std::clamp(f.y, 0.0f, 1.0f) * static_cast<float>(winH - 1)));
+    WindowToFrame(w, x, y, &fx, &fy);
+    std::vector<TouchAction> actions;
+    const int64_t id = static_cast<int64_t>(f.fingerId);
+    if (f.type == SDL_FINGERDOWN)
+        w->touch.Down(id, fx, fy, Ticks(), &actions);
+    else if (f.type == SDL_FINGERUP)
+        w->touch.Up(id, fx, fy, Ticks(), &actions);
+    else
+        w->touch.Move(id, fx, fy, Ticks(), &actions);
+    ApplyTouch(w, actions);
+}
+
+void TouchTick(Window* w) {
+    if (w == nullptr || !w->touch.Active()) return;
+    std::vector<TouchAction> actions;
+    w->touch.Tick(Ticks(), &actions);
+    ApplyTouch(w, actions);
+}
+
 void HandleWindowEvent(Window* w, const SDL_WindowEvent& e) {
     switch (e.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         media::InputOnFocus(true);
+        media::PadOnFocus(true);
         Enqueue(MSG_ACTIVATE, 1, 0);
         Enqueue(MSG_ACTIVATEAPP, 1, 0);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         media::InputOnFocus(false);
+        media::PadOnFocus(false);
+        w->touch.Cancel();
         Enqueue(MSG_ACTIVATE, 0, 0);
         Enqueue(MSG_ACTIVATEAPP, 0, 0);
         break;
@@ -637,6 +740,7 @@ void HandleEvent(const SDL_Event& e) {
         }
         return;
     }
+    if (media::PadOnEvent(e)) return;
     switch (type) {
     case SDL_QUIT:
         Enqueue(MSG_CLOSE, 0, 0);
@@ -682,49 +786,33 @@ void HandleEvent(const SDL_Event& e) {
         media::InputOnText(e.text.text, Ticks());
         break;
     case SDL_MOUSEMOTION:
-        media::InputOnMotion(e.motion.xrel, e.motion.yrel);
-        if (w != nullptr && !media::InputMouseExclusive()) {
+        if (w == nullptr || e.motion.which == SDL_TOUCH_MOUSEID) break; // touches come as fingers
+        {
             int fx = 0, fy = 0;
-            WindowToFrame(w, e.motion.x, e.motion.y, &fx, &fy);
-            Enqueue(MSG_MOUSEMOVE, MouseKeyBits(w->buttons), PackPoint(fx, fy));
+            const bool inside = WindowToFrame(w, e.motion.x, e.motion.y, &fx, &fy);
+            PointerMotion(w, e.motion.xrel, e.motion.yrel, fx, fy, inside, false);
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        bool down = type == SDL_MOUSEBUTTONDOWN;
-        media::InputOnButton(e.button.button, down);
-        if (w == nullptr) break;
-        uint32_t mask = SDL_BUTTON(e.button.button);
-        w->buttons = down ? (w->buttons | mask) : (w->buttons & ~mask);
-        if (media::InputMouseExclusive()) break;
-        uint32_t base = 0;
-        switch (e.button.button) {
-        case SDL_BUTTON_LEFT:
-            base = MSG_LBUTTONDOWN;
-            break;
-        case SDL_BUTTON_RIGHT:
-            base = MSG_RBUTTONDOWN;
-            break;
-        case SDL_BUTTON_MIDDLE:
-            base = MSG_MBUTTONDOWN;
-            break;
-        default:
-            break;
-        }
-        if (base == 0) break;
-        // down, up, double click are base, base + 1, base + 2; every even click count is a double click
-        uint32_t msg = down ? (e.button.clicks >= 2 && e.button.clicks % 2 == 0 ? base + 2 : base) : base + 1;
+        if (w == nullptr || e.button.which == SDL_TOUCH_MOUSEID) break;
         int fx = 0, fy = 0;
         WindowToFrame(w, e.button.x, e.button.y, &fx, &fy);
-        Enqueue(msg, MouseKeyBits(w->buttons), PackPoint(fx, fy));
+        PointerButton(w, e.button.button, type == SDL_MOUSEBUTTONDOWN, e.button.clicks, fx, fy);
         break;
     }
     case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
         int dy = e.wheel.y;
         if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
         media::InputOnWheel(dy);
         break;
     }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+        if (w != nullptr) HandleFinger(w, e.tfinger);
+        break;
     default:
         break;
     }
@@ -792,6 +880,8 @@ bool VideoInit() {
     // the system through an OpenGL texture where it finds OpenGL at all, even a software one
     // (the Mesa rasterizer under Xvfb: its threads cost three times what the rest does).
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");          // the layer reads the fingers itself
+    SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SYSTEM_SCALE, "1"); // confined: the desktop's pointer speed
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         LogPrintf(nullptr, LOG_WARNING, "PLATFORM: video init failed: %s", SDL_GetError());
         return false;
@@ -809,12 +899,14 @@ bool VideoInit() {
     g_quitPending.store(false);
     g_pending.clear();
     g_video.store(true);
+    media::PadServiceStart();
     return true;
 }
 
 void VideoQuit() {
     if (!g_video.load()) return;
     if (Window* w = g_main.load()) WindowDestroy(w);
+    media::PadServiceStop();
     g_video.store(false);
     g_pending.clear();
     media::InputReset();
@@ -855,7 +947,7 @@ Window* WindowCreate(const char* title, WndProc proc, void* user, int* screenW, 
     win->user = user;
     win->fullscreen = !s.windowed;
     win->nearest = s.nearest;
-    SDL_ShowCursor(SDL_DISABLE); // the game draws its own pointer
+    ShowSystemPointer(win, false); // until the pointer is seen outside the frame
     SDL_StartTextInput();
     g_main.store(win);
     if (screenW != nullptr) *screenW = dm.w;
@@ -921,6 +1013,7 @@ void WindowGetRect(Window* w, int* x, int* y, int* width, int* height) {
 }
 
 bool PeekMessage(Msg* out, uint32_t waitMs) {
+    TouchTick(g_main.load());
     if (!g_pending.empty()) {
         *out = g_pending.front();
         g_pending.pop_front();
@@ -1125,6 +1218,23 @@ void TestPushWheel(int dy) {
     e.wheel.y = dy;
     e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
     PushAndWake(&e);
+}
+
+void TestPushTouch(int finger, TouchPhase phase, int x, int y) {
+    Window* w = g_main.load();
+    if (!g_video.load() || w == nullptr) return;
+    int winW = 0, winH = 0;
+    SDL_GetWindowSize(w->sdl, &winW, &winH);
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = phase == TOUCH_DOWN ? SDL_FINGERDOWN : phase == TOUCH_UP ? SDL_FINGERUP : SDL_FINGERMOTION;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = winW > 1 ? static_cast<float>(x) / static_cast<float>(winW - 1) : 0.0f;
+    e.tfinger.y = winH > 1 ? static_cast<float>(y) / static_cast<float>(winH - 1) : 0.0f;
+    e.tfinger.pressure = phase == TOUCH_UP ? 0.0f : 1.0f;
+    e.tfinger.windowID = MainWindowId();
+    SDL_PushEvent(&e);
 }
 
 void TestPushFocus(bool gained) {

@@ -22,7 +22,13 @@
 //   window close, SIGINT/TERM  MSG_CLOSE
 // Pointer messages are *not* produced while the mouse device is acquired exclusively
 // (PlatInput.h): the game then reads the mouse only through the device, and each click arrives
-// once. Alt+Enter toggles between full screen and a window and is not passed on.
+// once. Touches arrive as pointer motion and clicks (PlatTouch.h), by the same two roads. Alt+Enter
+// toggles between full screen and a window and is not passed on.
+//
+// Pointer. The system pointer stays free by default: it may leave the window, no grab is held, and
+// it is hidden only while it is over the frame (the program draws its own pointer there). With
+// MediaSettings::grabPointer the window confines it in relative mode while the mouse device is
+// acquired exclusively (PlatInput.h).
 //
 // Presentation. Full screen keeps the desktop resolution and scales the frame up with its aspect
 // kept (black bars), filtered linearly, or nearest-neighbour when MediaSettings::nearest is set.
@@ -72,10 +78,14 @@ struct MediaSettings {
     int frameHeight = 600;
     bool msgboxInteractive = true; // false: message boxes go to stderr (see MessageBox)
     int msgboxRetries = 0;         // stderr mode: Retry/Cancel boxes answer Retry this often
+    // Confine the pointer to the window and read relative motion (see Pointer above); the second
+    // says that a start option or CORV_GRAB_POINTER chose it (a settings file then keeps out).
+    bool grabPointer = false;
+    bool grabPointerByOption = false;
 };
 
 // The settings in force. Defaults come from the environment at first use:
-//   CORV_WINDOWED=1, CORV_SCALE=nearest|linear, CORV_PIXEL_FORMAT=565|555|24|32,
+//   CORV_WINDOWED=1, CORV_GRAB_POINTER=1, CORV_SCALE=nearest|linear, CORV_PIXEL_FORMAT=565|555|24|32,
 //   CORV_PRESENT_TEXTURE=frame|wide, CORV_FRAME_MS=<ms>, CORV_MSGBOX=stderr|interactive|retry:N (default:
 //   stderr when CI is set, when SDL_VIDEODRIVER is dummy or offscreen, or when there is no
 //   DISPLAY/WAYLAND_DISPLAY).
@@ -84,8 +94,10 @@ MediaSettings GetMediaSettings();
 // to windows created afterwards (ToggleFullScreen switches a live window).
 void SetMediaSettings(const MediaSettings& s);
 // Reads the layer's start options and removes them from argv: "--windowed", "--fullscreen",
-// "--nearest", "--linear". Returns the new argc.
+// "--nearest", "--linear", "--grab-pointer", "--free-pointer". Returns the new argc.
 int ApplyMediaOptions(int argc, char** argv);
+// A program's own setting for the pointer grab; the start options, when they named it, win.
+void SetPointerGrabDefault(bool grab);
 
 // ---- pointer mapping (pure functions, any thread) ----------------------------------------------
 struct ViewRect {
@@ -187,6 +199,9 @@ void TestPushText(const char* utf8);
 void TestPushMouseMotion(int x, int y, int dx, int dy);
 void TestPushMouseButton(int button /*1 left, 2 middle, 3 right*/, bool down, int x, int y, int clicks = 1);
 void TestPushWheel(int dy);
+// A finger of a touch screen going down, moving or going up at window coordinates (x, y).
+enum TouchPhase { TOUCH_DOWN, TOUCH_MOVE, TOUCH_UP };
+void TestPushTouch(int finger, TouchPhase phase, int x, int y);
 void TestPushFocus(bool gained);
 void TestPushQuit(); // as a signal or the last window closing would
 // Window thread: the next frame the window draws is read back from the renderer (after scaling,
