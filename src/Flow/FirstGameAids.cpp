@@ -15,6 +15,7 @@
 #include "Menu/MenuScreen.h"
 #include "Menu/SettingsMenu.h"
 #include "Platform/Media/PlatAudio.h"
+#include "Platform/Media/PlatInput.h"
 #include "Platform/Media/PlatWindow.h"
 
 #include <algorithm>
@@ -125,6 +126,8 @@ void LoadSettingsAtStart(const char* path) {
         // the window is made with the stored settings (start options given after them still win)
         m.windowed = !s.fullScreen;
         m.nearest = !s.smoothScaling;
+        m.grabPointer = s.grabPointer; // the player's choice, over the installation's corvellan.ini
+        m.grabPointerChosen = true;
         plat::SetMediaSettings(m);
     }
     Applied() = {true, !m.windowed, !m.nearest};
@@ -143,8 +146,7 @@ void ApplySettings(const GAME_SETTINGS& s) {
     if (a.smooth != s.smoothScaling) plat::RequestNearestScaling(!s.smoothScaling);
     a.fullScreen = s.fullScreen;
     a.smooth = s.smoothScaling;
-    // The pointer's confinement is kept in the settings; the platform layer has no switch for it
-    // yet, so it changes nothing here.
+    if (plat::GetMediaSettings().grabPointer != s.grabPointer) plat::SetPointerGrab(s.grabPointer);
 }
 
 FirstGameAids::FirstGameAids(MAINMAP* screen, const char* settingsPath)

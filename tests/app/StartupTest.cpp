@@ -247,7 +247,7 @@ protected:
         saved_ = plat::GetMediaSettings();
         plat::MediaSettings s = saved_;
         s.grabPointer = GetParam();
-        s.grabPointerByOption = true; // the settings file of the data set says OFF
+        s.grabPointerChosen = true; // the settings file of the data set says OFF
         plat::SetMediaSettings(s);
     }
     void TearDown() override {
@@ -359,7 +359,7 @@ TEST_F(Startup, TheSettingsFileConfinesThePointerUnlessAStartOptionSaysOtherwise
                   std::string("[file_ctrl]\nmedia_search = OFF\n[input]\ngrab_pointer = ") + c.value + "\n");
         plat::MediaSettings s = saved;
         s.grabPointer = c.option == 1;
-        s.grabPointerByOption = c.option >= 0;
+        s.grabPointerChosen = c.option >= 0;
         plat::SetMediaSettings(s);
         g_relative = !c.relative;
         APP_START start;

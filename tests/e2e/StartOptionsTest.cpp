@@ -41,8 +41,8 @@ TEST_F(Game, HelpVersionAndWrongOptionsAreAnsweredBeforeTheGameStarts) {
         std::string version;
     } programs[] = {
         {CORV_PROGRAM,
-         {"--windowed", "--fullscreen", "--nearest", "--linear", "--data DIR", "--user-dir DIR", "--help",
-          "--version", "~/.local/share/corvellan"},
+         {"--windowed", "--fullscreen", "--nearest", "--linear", "--grab-pointer", "--free-pointer",
+          "--data DIR", "--user-dir DIR", "--help", "--version", "~/.local/share/corvellan"},
          "corvellan 1.0 (build 11, 17-SEPTEMBER-2001)\n"},
         {CORV_CINEBOX, {"--windowed", "--data DIR", "--help", "--version"}, "cinebox 1.0\n"},
         {CORV_STARTER, {"--data DIR", "--help", "--version"}, "starter 1.0\n"},

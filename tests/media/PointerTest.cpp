@@ -203,6 +203,29 @@ TEST_F(GrabbedPointer, TheGrabReadsRelativeMotionAsTheClassicDeviceDid) {
     EXPECT_FALSE(plat::MouseRelative());
 }
 
+TEST_F(Pointer, ThePlayersSettingSwitchesTheGrabWhileTheMouseIsRead) {
+    EXPECT_FALSE(plat::MouseRelative());
+    plat::SetPointerGrab(true);
+    EXPECT_TRUE(plat::MouseRelative());
+    EXPECT_TRUE(plat::GetMediaSettings().grabPointerChosen); // the installation's default keeps out now
+    Pump(); // the switch to relative mode drops the motion that waits (SDL's own rule)
+    plat::TestPushMouseMotion(300, 300, 4, 6);
+    Pump();
+    plat::MouseState st = Read();
+    EXPECT_EQ(st.absolute, 0);
+    EXPECT_EQ(st.x, 4);
+    plat::SetPointerGrabDefault(false);
+    EXPECT_TRUE(plat::GetMediaSettings().grabPointer);
+    plat::SetPointerGrab(false);
+    EXPECT_FALSE(plat::MouseRelative());
+    Pump();
+    plat::TestPushMouseMotion(310, 320, 10, 20);
+    Pump();
+    st = Read();
+    EXPECT_EQ(st.absolute, 1);
+    EXPECT_EQ(st.px, 310);
+}
+
 // ---- touch ---------------------------------------------------------------------------------------
 
 std::string Actions(const std::vector<plat::TouchAction>& a) {

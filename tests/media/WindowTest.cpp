@@ -430,7 +430,7 @@ TEST(MessageBox, AnswersWithoutADisplay) {
 TEST(MediaOptions, StartOptionsAreTakenOut) {
     plat::MediaSettings old = plat::GetMediaSettings();
     plat::MediaSettings fresh = old;
-    fresh.grabPointer = fresh.grabPointerByOption = false;
+    fresh.grabPointer = fresh.grabPointerChosen = false;
     plat::SetMediaSettings(fresh);
     char a0[] = "corvellan", a1[] = "--windowed", a2[] = "x", a3[] = "--nearest", a4[] = "--grab-pointer";
     char* argv[] = {a0, a1, a2, a3, a4, nullptr};
@@ -444,7 +444,7 @@ TEST(MediaOptions, StartOptionsAreTakenOut) {
     // A program's own setting does not overrule the start option, only a default.
     plat::SetPointerGrabDefault(false);
     EXPECT_TRUE(plat::GetMediaSettings().grabPointer);
-    fresh.grabPointerByOption = false;
+    fresh.grabPointerChosen = false;
     plat::SetMediaSettings(fresh);
     plat::SetPointerGrabDefault(true);
     EXPECT_TRUE(plat::GetMediaSettings().grabPointer);

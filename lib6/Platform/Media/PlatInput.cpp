@@ -541,6 +541,14 @@ bool MouseRelative() {
     return media::InputMouseRelative();
 }
 
+void SetPointerGrab(bool grab) {
+    MediaSettings s = GetMediaSettings();
+    s.grabPointer = grab;
+    s.grabPointerChosen = true;
+    SetMediaSettings(s);
+    if (MouseExclusive()) MouseAcquire(true); // acquiring again switches the mode
+}
+
 int ScancodeFromName(const char* name) {
     if (name == nullptr || *name == '\0') return 0;
     const SDL_Scancode sc = SDL_GetScancodeFromName(name);

@@ -100,6 +100,10 @@ bool MouseButtonsSwapped();
 bool MouseExclusive();
 // Any thread: whether the acquired mouse reports relative motion (the pointer is confined).
 bool MouseRelative();
+// Any thread: confines the pointer or frees it from now on, as the player chose: the setting in
+// force (MediaSettings::grabPointer, marked chosen) and, while the mouse is acquired
+// exclusively, the device at once.
+void SetPointerGrab(bool grab);
 // Records kept between reads; the oldest are folded into the reported state when more come.
 constexpr uint32_t MOUSE_RECORD_LIMIT = 256;
 constexpr uint32_t MOUSE_NOTCH_LIMIT = 64;

@@ -41,7 +41,7 @@ MediaSettings SettingsFromEnvironment() {
     if (const char* v = std::getenv("CORV_WINDOWED")) s.windowed = std::atoi(v) != 0;
     if (const char* v = std::getenv("CORV_GRAB_POINTER")) {
         s.grabPointer = std::atoi(v) != 0;
-        s.grabPointerByOption = true;
+        s.grabPointerChosen = true;
     }
     if (EnvIs("CORV_SCALE", "nearest")) s.nearest = true;
     if (const char* v = std::getenv("CORV_PIXEL_FORMAT")) {
@@ -104,7 +104,7 @@ int ApplyMediaOptions(int argc, char** argv) {
         } else if (i > 0 &&
                    (std::strcmp(a, "--grab-pointer") == 0 || std::strcmp(a, "--free-pointer") == 0)) {
             s.grabPointer = std::strcmp(a, "--grab-pointer") == 0;
-            s.grabPointerByOption = true;
+            s.grabPointerChosen = true;
         } else {
             argv[out++] = argv[i];
         }
@@ -116,7 +116,7 @@ int ApplyMediaOptions(int argc, char** argv) {
 
 void SetPointerGrabDefault(bool grab) {
     MediaSettings s = GetMediaSettings();
-    if (s.grabPointerByOption) return;
+    if (s.grabPointerChosen) return;
     s.grabPointer = grab;
     SetMediaSettings(s);
 }

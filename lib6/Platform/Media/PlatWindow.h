@@ -79,9 +79,10 @@ struct MediaSettings {
     bool msgboxInteractive = true; // false: message boxes go to stderr (see MessageBox)
     int msgboxRetries = 0;         // stderr mode: Retry/Cancel boxes answer Retry this often
     // Confine the pointer to the window and read relative motion (see Pointer above); the second
-    // says that a start option or CORV_GRAB_POINTER chose it (a settings file then keeps out).
+    // says that a start option, CORV_GRAB_POINTER or the player's own settings chose it (the
+    // installation's default then keeps out: SetPointerGrabDefault).
     bool grabPointer = false;
-    bool grabPointerByOption = false;
+    bool grabPointerChosen = false;
 };
 
 // The settings in force. Defaults come from the environment at first use:
@@ -96,7 +97,7 @@ void SetMediaSettings(const MediaSettings& s);
 // Reads the layer's start options and removes them from argv: "--windowed", "--fullscreen",
 // "--nearest", "--linear", "--grab-pointer", "--free-pointer". Returns the new argc.
 int ApplyMediaOptions(int argc, char** argv);
-// A program's own setting for the pointer grab; the start options, when they named it, win.
+// The installation's setting for the pointer grab; a choice made already (grabPointerChosen) wins.
 void SetPointerGrabDefault(bool grab);
 
 // ---- pointer mapping (pure functions, any thread) ----------------------------------------------
