@@ -43,12 +43,9 @@ int main(int argc, char** argv) {
             std::puts("starter 1.0");
             return 0;
         }
-        if (std::strcmp(a, "--data") == 0 || std::strncmp(a, "--data=", 7) == 0) {
-            if (a[6] == '=')
-                dataGiven = a + 7;
-            else if (first + 1 < argc)
-                dataGiven = argv[++first];
-            if (dataGiven.empty()) {
+        bool missing = false;
+        if (paths::OptionValue(argc, argv, &first, "--data", &dataGiven, &missing)) {
+            if (missing) {
                 std::fputs("starter: --data needs a directory (try --help)\n", stderr);
                 return 2;
             }

@@ -212,4 +212,23 @@ std::vector<std::string> ParseTakenOverList(const std::string& text) {
     return dirs;
 }
 
+bool OptionValue(int argc, char** argv, int* i, const char* name, std::string* value, bool* missing) {
+    const size_t n = std::strlen(name);
+    const char* a = argv[*i];
+    if (std::strncmp(a, name, n) != 0) return false;
+    if (a[n] == '=') {
+        *value = a + n + 1;
+        *missing = value->empty();
+        return true;
+    }
+    if (a[n] != '\0') return false;
+    if (*i + 1 >= argc) {
+        *missing = true;
+        return true;
+    }
+    *value = argv[++*i];
+    *missing = value->empty();
+    return true;
+}
+
 } // namespace paths

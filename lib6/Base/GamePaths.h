@@ -73,4 +73,9 @@ bool PreparePlayerDir(const std::string& playerDir, const std::string& dataDir, 
 // returns at a line's end.
 std::vector<std::string> ParseTakenOverList(const std::string& text);
 
+// ---- command lines -----------------------------------------------------------------------------
+// The value of "--name VALUE" or "--name=VALUE" at argv[*i] (advancing *i past a separate value);
+// false when argv[*i] is not that option. A missing or empty value sets *missing.
+bool OptionValue(int argc, char** argv, int* i, const char* name, std::string* value, bool* missing);
+
 } // namespace paths

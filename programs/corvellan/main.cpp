@@ -59,27 +59,6 @@ int StartFailed(const std::string& text) {
     return kExitNoFiles;
 }
 
-// The value of "--name VALUE" or "--name=VALUE" at argv[*i] (advancing *i); false when argv[*i]
-// is not that option. A missing value is reported through *missing.
-bool OptionValue(int argc, char** argv, int* i, const char* name, std::string* value, bool* missing) {
-    const size_t n = std::strlen(name);
-    const char* a = argv[*i];
-    if (std::strncmp(a, name, n) != 0) return false;
-    if (a[n] == '=') {
-        *value = a + n + 1;
-        *missing = value->empty();
-        return true;
-    }
-    if (a[n] != '\0') return false;
-    if (*i + 1 >= argc) {
-        *missing = true;
-        return true;
-    }
-    *value = argv[++*i];
-    *missing = value->empty();
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -100,8 +79,8 @@ int main(int argc, char** argv) {
             std::printf("corvellan %s (build %d, %s)\n", APP_VERSION, APP_BUILD, APP_BUILD_DATE);
             return 0;
         }
-        if (OptionValue(argc, argv, &i, "--data", &dataGiven, &missing) ||
-            OptionValue(argc, argv, &i, "--user-dir", &userGiven, &missing)) {
+        if (paths::OptionValue(argc, argv, &i, "--data", &dataGiven, &missing) ||
+            paths::OptionValue(argc, argv, &i, "--user-dir", &userGiven, &missing)) {
             if (!missing) continue;
             std::fprintf(stderr, "corvellan: %s needs a directory (try --help)\n", argv[i]);
             return kExitUsage;
