@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -222,6 +223,16 @@ TEST_F(Game, ADamagedSpriteFileIsToldOnceAndItsObjectIsNeverDealt) {
     for (int obj = 0; obj <= LAST_MOBILE_OBJECT; ++obj)
         if (GoalObjectSprite(obj) == 66) spider = obj;
     ASSERT_GE(spider, 0);
+    // Three people and no computer: the game waits for the first of them, so the menu and the save
+    // below never race a computer's turn, however slowly the machine runs.
+    std::string cfg = dir.Read("data/player.cfg");
+    for (const char* slot : {"#ai_player_1 = \"1\"", "#ai_player_3 = \"1\""}) {
+        const size_t at = cfg.find(slot);
+        ASSERT_NE(at, std::string::npos) << slot;
+        cfg[at + std::strlen(slot) - 2] = '0';
+    }
+    fs::remove(dir / "data/player.cfg");
+    dir.Write("data/player.cfg", cfg);
     const std::string s = Wait(kStartupMs) + "dump notice.png\n" + Click(kOkRequesterButton) + Wait(1000) +
                           "dump menu.png\n" + Click(kMenuPlay) + Wait(9000) + Key("Escape") + Wait(1000) +
                           Click(kIngameSave) + Wait(2000) + Click(kOkRequesterButton) + Wait(800) +
@@ -242,9 +253,14 @@ TEST_F(Game, ADamagedSpriteFileIsToldOnceAndItsObjectIsNeverDealt) {
     EXPECT_EQ(MenuButtonsLit(menu), 4);
     EXPECT_LT(Differing(menu, ReadPng((dir / "menu2.png").string()), kReqX0, kReqY0, kReqX1, kReqY1), 2000)
         << "the message came again";
-    // the game saved from the first human's figure (Tavrel): nobody has the spider to find
+    // the game saved under the first person's figure: nobody has the spider to find
+    std::string saved;
+    for (const auto& entry : fs::directory_iterator(dir / "SaveGame"))
+        if (entry.path().extension() == ".sav" && entry.path().stem() != "autosave")
+            saved = entry.path().filename().string();
+    ASSERT_FALSE(saved.empty()) << dir.Log();
     int code = -1;
-    const std::string dump = dir.Tool("save dump SaveGame/Tavrel.sav", &code);
+    const std::string dump = dir.Tool("save dump SaveGame/" + saved, &code);
     ASSERT_EQ(code, 0) << dir.Log();
     std::smatch m;
     const std::regex player("\"goals\":\\[([^\\]]*)\\],\"goalsLeft\":(-?[0-9]+)");
