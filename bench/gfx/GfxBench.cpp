@@ -160,7 +160,7 @@ void BM_FlipPresent(benchmark::State& state) {
             uint64_t want = plat::FramesHandedOver(gfx.directDraw);
             plat::Msg m;
             while (plat::ShownFrameNumber(gfx.directDraw) != want)
-                plat::PeekMessage(&m, 1);
+                plat::PeekMessage(&m, 0); // no wait: the time is what presenting costs
             t.push_back(Seconds(std::chrono::steady_clock::now() - start));
             cpu.push_back(ThreadSeconds() - cpuStart);
         }
