@@ -139,6 +139,7 @@ void MAINMAP::Draw() {
     if (offscreen_ == nullptr || gfxsys == nullptr) return;
     OSGFX* previous = gfxsys->drawSurface;
     gfxsys->drawSurface = offscreen_;
+    const bool recording = plat::SurfaceBeginRecord(offscreen_->surface) == plat::RESULT_OK;
     // Most states begin with the background picture over the whole frame: it is then copied as it
     // is instead of clearing first and copying it with black transparent (the same pixels).
     backFirst_ = BackgroundFirst();
@@ -174,10 +175,35 @@ void MAINMAP::Draw() {
     aids_->DrawOver(offscreen_);
     DrawPadFocus();
     DrawPointer();
+    changedBefore_.swap(changed_);
+    if (!recording || plat::SurfaceEndRecord(offscreen_->surface, &changed_) != plat::RESULT_OK)
+        changed_.assign(1, plat::Rect{0, 0, offscreen_->width, offscreen_->height});
     gfxsys->drawSurface = previous;
-    if (previous != nullptr) offscreen_->Copy(previous, 0);
-    gfxsys->Flip(GFX_FLIP_WAIT);
+    // In step, the frame differs from the one shown before only where it changed.
+    const bool inStep = previous != nullptr && CopyFrameTo(previous);
+    gfxsys->Flip(GFX_FLIP_WAIT, inStep ? &changed_ : nullptr);
+    handedAfter_ = plat::FramesHandedOver(gfxsys->directDraw);
     host_->AfterPresent();
+}
+
+bool MAINMAP::CopyFrameTo(OSGFX* target) {
+    // The back buffer took our frame before the last one when nobody else flipped since: then
+    // what changed in the last two frames is what it lacks.
+    const bool inStep = backInStep_ && target == backTarget_ && target->surface != nullptr &&
+                        target->width == offscreen_->width && target->height == offscreen_->height &&
+                        plat::FramesHandedOver(gfxsys->directDraw) == handedAfter_;
+    backTarget_ = target;
+    backInStep_ = true;
+    if (!inStep) {
+        backInStep_ = offscreen_->Copy(target, 0) == 0;
+        return false;
+    }
+    for (const std::vector<plat::Rect>* list : {&changedBefore_, &changed_})
+        for (const plat::Rect& r : *list)
+            if (plat::BltFast(target->surface, r.x, r.y, offscreen_->surface, &r, false) != plat::RESULT_OK)
+                backInStep_ = false;
+    if (!backInStep_) offscreen_->Copy(target, 0);
+    return backInStep_;
 }
 
 void MAINMAP::DrawPointer() {
