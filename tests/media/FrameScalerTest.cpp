@@ -1,5 +1,5 @@
-// The frame scaled onto the window's own pixels: a band of changed rows scaled alone gives the
-// pixels of the whole frame scaled again, and nothing outside the rows it names changes.
+// The frame scaled onto the window's own pixels: a changed area scaled alone gives the pixels of
+// the whole frame scaled again, and nothing outside the window area it names changes.
 #include "Platform/Media/FrameScaler.h"
 
 #include <gtest/gtest.h>
@@ -48,40 +48,54 @@ std::vector<uint32_t> ScaleAll(FrameScaler& s, const Frame& f) {
 
 class FrameScalerCases : public ::testing::TestWithParam<ScaleCase> {};
 
-TEST_P(FrameScalerCases, AChangedBandScaledAloneIsTheWholeFrameScaledAgain) {
+TEST_P(FrameScalerCases, AChangedAreaScaledAloneIsTheWholeFrameScaledAgain) {
     const ScaleCase c = GetParam();
     const plat::PixelFormat f = plat::MakePixelFormat(c.bits);
     FrameScaler s;
     s.Setup(c.srcW, c.srcH, c.dstW, c.dstH, c.nearest, f);
     const Frame a = RandomFrame(c.srcW, c.srcH, f, 99);
     const std::vector<uint32_t> before = ScaleAll(s, a);
-    // bands at the top, in the middle, at the bottom, and a single row
-    const int bands[][2] = {{0, 3},
-                            {c.srcH / 3, c.srcH / 3 + c.srcH / 5 + 1},
-                            {c.srcH - 2, c.srcH},
-                            {c.srcH / 2, c.srcH / 2 + 1}};
-    for (const auto& band : bands) {
-        SCOPED_TRACE(::testing::Message() << "rows " << band[0] << " to " << band[1]);
+    // whole rows at the top, in the middle and at the bottom, a single row, small areas at the
+    // edges and inside: {x0, x1, y0, y1}
+    const int areas[][4] = {
+        {0, c.srcW, 0, 3},
+        {0, c.srcW, c.srcH / 3, c.srcH / 3 + c.srcH / 5 + 1},
+        {0, c.srcW, c.srcH - 2, c.srcH},
+        {0, c.srcW, c.srcH / 2, c.srcH / 2 + 1},
+        {0, 1, 0, 1},
+        {c.srcW - 3, c.srcW, c.srcH - 1, c.srcH},
+        {c.srcW / 4, c.srcW / 4 + c.srcW / 7 + 1, c.srcH / 5, c.srcH / 5 + c.srcH / 6 + 1},
+        {c.srcW / 2, c.srcW / 2 + 1, 1, c.srcH - 1}};
+    for (const auto& area : areas) {
+        SCOPED_TRACE(::testing::Message() << "pixels " << area[0] << " to " << area[1] << ", rows " << area[2]
+                                          << " to " << area[3]);
         Frame b = a;
-        for (int y = band[0]; y < band[1]; ++y)
-            for (int x = 0; x < c.srcW; ++x)
+        for (int y = area[2]; y < area[3]; ++y)
+            for (int x = area[0]; x < area[1]; ++x)
                 b.px[(static_cast<size_t>(y) * c.srcW + x) * b.bpp] ^= 0x5A;
         const std::vector<uint32_t> after = ScaleAll(s, b);
-        int d0 = 0, d1 = 0;
-        s.DestRows(band[0], band[1], &d0, &d1);
-        ASSERT_LT(d0, d1);
-        // nothing outside the named rows depends on the band
-        for (int y = 0; y < c.dstH; ++y) {
-            if (y >= d0 && y < d1) continue;
-            ASSERT_TRUE(std::equal(before.begin() + static_cast<ptrdiff_t>(y) * c.dstW,
-                                   before.begin() + static_cast<ptrdiff_t>(y + 1) * c.dstW,
-                                   after.begin() + static_cast<ptrdiff_t>(y) * c.dstW))
-                << "window row " << y << " changed outside " << d0 << " to " << d1;
+        int d0 = 0, d1 = 0, c0 = 0, c1 = 0;
+        s.DestRows(area[2], area[3], &d0, &d1);
+        s.DestCols(area[0], area[1], &c0, &c1);
+        if (d0 >= d1 || c0 >= c1) {
+            // no window pixel samples the area (nearest pixels when the frame is made smaller)
+            EXPECT_TRUE(c.nearest && (c.dstW < c.srcW || c.dstH < c.srcH));
+            EXPECT_EQ(before, after);
+            continue;
         }
-        // the named rows scaled alone, into a picture that holds the old frame
+        // nothing outside the named rows and columns depends on the area
+        size_t outside = 0;
+        for (int y = 0; y < c.dstH; ++y)
+            for (int x = 0; x < c.dstW; ++x)
+                if ((y < d0 || y >= d1 || x < c0 || x >= c1) &&
+                    before[static_cast<size_t>(y) * c.dstW + x] != after[static_cast<size_t>(y) * c.dstW + x])
+                    ++outside;
+        EXPECT_EQ(outside, 0u) << "window pixels changed outside rows " << d0 << " to " << d1 << ", columns "
+                               << c0 << " to " << c1;
+        // the named part scaled alone, into a picture that holds the old frame
         std::vector<uint32_t> partial = before;
-        s.Scale(b.px.data(), b.Pitch(), d0, d1, partial.data() + static_cast<size_t>(d0) * c.dstW,
-                c.dstW * 4);
+        s.Scale(b.px.data(), b.Pitch(), d0, d1, c0, c1,
+                partial.data() + static_cast<size_t>(d0) * c.dstW + c0, c.dstW * 4);
         EXPECT_EQ(partial, after);
     }
 }

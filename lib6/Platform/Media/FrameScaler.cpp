@@ -122,26 +122,34 @@ void FrameScaler::Setup(int srcW, int srcH, int dstW, int dstH, bool nearest, co
     slotRow_[0] = slotRow_[1] = -1;
 }
 
-void FrameScaler::DestRows(int y0, int y1, int* d0, int* d1) const {
+void FrameScaler::Affected(const std::vector<Tap>& taps, int a, int b, int* d0, int* d1) {
     int first = -1, last = -1;
-    for (int d = 0; d < dstH_; ++d) {
-        const Tap& t = rows_[static_cast<size_t>(d)];
-        if ((t.i0 >= y0 && t.i0 < y1) || (t.f != 0 && t.i1 >= y0 && t.i1 < y1)) {
-            if (first < 0) first = d;
-            last = d;
+    for (size_t d = 0; d < taps.size(); ++d) {
+        const Tap& t = taps[d];
+        if ((t.i0 >= a && t.i0 < b) || (t.f != 0 && t.i1 >= a && t.i1 < b)) {
+            if (first < 0) first = static_cast<int>(d);
+            last = static_cast<int>(d);
         }
     }
     *d0 = first < 0 ? 0 : first;
     *d1 = first < 0 ? 0 : last + 1;
 }
 
-const uint32_t* FrameScaler::WideRow(const uint8_t* src, int srcPitch, int y) {
+void FrameScaler::DestRows(int y0, int y1, int* d0, int* d1) const {
+    Affected(rows_, y0, y1, d0, d1);
+}
+
+void FrameScaler::DestCols(int x0, int x1, int* d0, int* d1) const {
+    Affected(cols_, x0, x1, d0, d1);
+}
+
+const uint32_t* FrameScaler::WideRow(const uint8_t* src, int srcPitch, int y, int x0, int x1) {
     const uint8_t* row = src + static_cast<size_t>(y) * static_cast<size_t>(srcPitch);
     uint32_t* out = wide_.data();
     switch (format_.bytesPerPixel) {
     case 2: {
         const uint32_t* lut = lut_.data();
-        for (int x = 0; x < srcW_; ++x) {
+        for (int x = x0; x < x1; ++x) {
             uint16_t v;
             std::memcpy(&v, row + static_cast<size_t>(x) * 2, 2);
             out[x] = lut[v];
@@ -149,12 +157,12 @@ const uint32_t* FrameScaler::WideRow(const uint8_t* src, int srcPitch, int y) {
         break;
     }
     case 3:
-        for (int x = 0; x < srcW_; ++x)
+        for (int x = x0; x < x1; ++x)
             out[x] = static_cast<uint32_t>(row[x * 3]) | (static_cast<uint32_t>(row[x * 3 + 1]) << 8) |
                      (static_cast<uint32_t>(row[x * 3 + 2]) << 16);
         break;
     default:
-        for (int x = 0; x < srcW_; ++x) {
+        for (int x = x0; x < x1; ++x) {
             uint32_t v;
             std::memcpy(&v, row + static_cast<size_t>(x) * 4, 4);
             out[x] = v & 0xFFFFFF;
@@ -164,14 +172,16 @@ const uint32_t* FrameScaler::WideRow(const uint8_t* src, int srcPitch, int y) {
     return out;
 }
 
-const uint32_t* FrameScaler::HorizontalRow(const uint8_t* src, int srcPitch, int y, int keep) {
+const uint32_t* FrameScaler::HorizontalRow(const uint8_t* src, int srcPitch, int y, int keep, int c0,
+                                           int c1) {
     for (int i = 0; i < 2; ++i)
         if (slotRow_[i] == y) return slot_[i].data();
     const int i = slotRow_[0] == keep ? 1 : 0;
-    const uint32_t* row = WideRow(src, srcPitch, y);
+    const uint32_t* row = WideRow(src, srcPitch, y, cols_[static_cast<size_t>(c0)].i0,
+                                  cols_[static_cast<size_t>(c1 - 1)].i1 + 1);
     uint32_t* out = slot_[i].data();
     const Tap* t = cols_.data();
-    int x = 0;
+    int x = c0;
 #if defined(__x86_64__)
     // four pixels at a time, the weights of each pixel in its four 16-bit lanes (as BlendRows)
     const __m128i zero = _mm_setzero_si128();
@@ -197,16 +207,21 @@ const uint32_t* FrameScaler::HorizontalRow(const uint8_t* src, int srcPitch, int
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
     }
 #endif
-    for (; x < dstW_; ++x)
+    for (; x < c1; ++x)
         out[x] = Blend(row[t[x].i0], row[t[x].i1], t[x].f);
     slotRow_[i] = y;
     return out;
 }
 
-void FrameScaler::Scale(const uint8_t* src, int srcPitch, int d0, int d1, uint32_t* dst, int dstPitch) {
+void FrameScaler::Scale(const uint8_t* src, int srcPitch, int d0, int d1, int c0, int c1, uint32_t* dst,
+                        int dstPitch) {
     d0 = std::max(d0, 0);
     d1 = std::min(d1, dstH_);
-    // the slots hold rows of the frame of this call only
+    c0 = std::max(c0, 0);
+    c1 = std::min(c1, dstW_);
+    if (c0 >= c1) return;
+    const size_t n = static_cast<size_t>(c1 - c0);
+    // the slots hold rows of the frame and columns of this call only
     slotRow_[0] = slotRow_[1] = -1;
     const uint32_t* previous = nullptr;
     int previousRow = -1;
@@ -215,24 +230,25 @@ void FrameScaler::Scale(const uint8_t* src, int srcPitch, int d0, int d1, uint32
         const Tap& t = rows_[static_cast<size_t>(d)];
         if (nearest_) {
             if (t.i0 == previousRow && previous != nullptr) {
-                std::memcpy(dst, previous, static_cast<size_t>(dstW_) * 4);
+                std::memcpy(dst, previous, n * 4);
                 continue;
             }
-            const uint32_t* row = WideRow(src, srcPitch, t.i0);
+            const uint32_t* row = WideRow(src, srcPitch, t.i0, cols_[static_cast<size_t>(c0)].i0,
+                                          cols_[static_cast<size_t>(c1 - 1)].i0 + 1);
             const Tap* c = cols_.data();
-            for (int x = 0; x < dstW_; ++x)
-                dst[x] = row[c[x].i0];
+            for (int x = c0; x < c1; ++x)
+                dst[x - c0] = row[c[x].i0];
             previous = dst;
             previousRow = t.i0;
             continue;
         }
-        const uint32_t* a = HorizontalRow(src, srcPitch, t.i0, -1);
+        const uint32_t* a = HorizontalRow(src, srcPitch, t.i0, -1, c0, c1);
         if (t.f == 0) {
-            std::memcpy(dst, a, static_cast<size_t>(dstW_) * 4);
+            std::memcpy(dst, a + c0, n * 4);
             continue;
         }
-        const uint32_t* b = HorizontalRow(src, srcPitch, t.i1, t.i0);
-        BlendRows(a, b, t.f, dst, dstW_);
+        const uint32_t* b = HorizontalRow(src, srcPitch, t.i1, t.i0, c0, c1);
+        BlendRows(a + c0, b + c0, t.f, dst, static_cast<int>(n));
     }
 }
 

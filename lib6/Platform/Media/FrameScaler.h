@@ -28,11 +28,16 @@ public:
     // something changed).
     void Setup(int srcW, int srcH, int dstW, int dstH, bool nearest, const PixelFormat& format);
     // The destination rows [*d0, *d1) whose pixels depend on source rows [y0, y1); empty (d0 ==
-    // d1) when none do.
+    // d1) when none do. DestCols the same for columns.
     void DestRows(int y0, int y1, int* d0, int* d1) const;
-    // Writes destination rows [d0, d1) (each dstW words) from the frame (rows of srcW pixels,
-    // srcPitch bytes apart) to dst, row d0 first, dstPitch bytes apart.
-    void Scale(const uint8_t* src, int srcPitch, int d0, int d1, uint32_t* dst, int dstPitch);
+    void DestCols(int x0, int x1, int* d0, int* d1) const;
+    // Writes destination rows [d0, d1), columns [c0, c1) from the frame (rows of srcW pixels,
+    // srcPitch bytes apart) to dst (the pixel of row d0, column c0), rows dstPitch bytes apart.
+    void Scale(const uint8_t* src, int srcPitch, int d0, int d1, int c0, int c1, uint32_t* dst, int dstPitch);
+    // All columns.
+    void Scale(const uint8_t* src, int srcPitch, int d0, int d1, uint32_t* dst, int dstPitch) {
+        Scale(src, srcPitch, d0, d1, 0, dstW_, dst, dstPitch);
+    }
 
     int SrcWidth() const { return srcW_; }
     int SrcHeight() const { return srcH_; }
@@ -46,11 +51,12 @@ private:
         uint32_t f = 0;     // weight of i1, 0 … 255
     };
     static std::vector<Tap> Taps(int src, int dst, bool nearest);
-    // Source row y as 0x00RRGGBB words (in wide_).
-    const uint32_t* WideRow(const uint8_t* src, int srcPitch, int y);
+    static void Affected(const std::vector<Tap>& taps, int a, int b, int* d0, int* d1);
+    // Source row y as 0x00RRGGBB words (in wide_), pixels [x0, x1) of it.
+    const uint32_t* WideRow(const uint8_t* src, int srcPitch, int y, int x0, int x1);
     // Source row y scaled horizontally (smooth filter), kept in one of two slots: the rows a
     // destination row blends only ever move down.
-    const uint32_t* HorizontalRow(const uint8_t* src, int srcPitch, int y, int keep);
+    const uint32_t* HorizontalRow(const uint8_t* src, int srcPitch, int y, int keep, int c0, int c1);
 
     int srcW_ = 0, srcH_ = 0, dstW_ = 0, dstH_ = 0;
     bool nearest_ = false;

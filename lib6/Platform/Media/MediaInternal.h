@@ -30,7 +30,8 @@ struct Mailbox {
     // rows that changed since the window thread last took the frame (set by the drawing thread,
     // cleared by the window thread)
     std::vector<uint8_t> dirty;
-    std::vector<uint8_t> hint; // scratch of the drawing thread: the rows a caller said may differ
+    std::vector<int> dirtyX0, dirtyX1; // and where in those rows: pixels [x0, x1)
+    std::vector<uint8_t> hint;         // scratch of the drawing thread: the rows a caller said may differ
     // written by the window thread under m: the frame on screen
     std::vector<uint8_t> shown;
     int shownW = 0, shownH = 0;

@@ -348,6 +348,22 @@ void KeyedRow24(uint8_t* dst, const uint8_t* src, int n, uint32_t mask, uint32_t
     }
 }
 
+// The pixels [*x0, *x1) of two rows of n bytes between which they differ (the first to the last).
+void DifferingPixels(const uint8_t* a, const uint8_t* b, size_t n, int bpp, int* x0, int* x1) {
+    size_t first = 0;
+    while (first + 8 <= n && std::memcmp(a + first, b + first, 8) == 0)
+        first += 8;
+    while (first < n && a[first] == b[first])
+        ++first;
+    size_t last = n;
+    while (last >= first + 8 && std::memcmp(a + last - 8, b + last - 8, 8) == 0)
+        last -= 8;
+    while (last > first && a[last - 1] == b[last - 1])
+        --last;
+    *x0 = static_cast<int>(first / static_cast<size_t>(bpp));
+    *x1 = static_cast<int>((last + static_cast<size_t>(bpp) - 1) / static_cast<size_t>(bpp));
+}
+
 bool SameFormat(const PixelFormat& a, const PixelFormat& b) {
     return a.bits == b.bits && a.bytesPerPixel == b.bytesPerPixel && a.rMask == b.rMask &&
            a.gMask == b.gMask && a.bMask == b.bMask;
@@ -380,6 +396,8 @@ void HandOver(Display* d, Surface* s, const std::vector<Rect>* hint) {
                 std::memcpy(box->pixels.data() + row * static_cast<size_t>(y),
                             s->pixels + static_cast<size_t>(y) * s->pitch, row);
             box->dirty.assign(static_cast<size_t>(s->height), 1);
+            box->dirtyX0.assign(static_cast<size_t>(s->height), 0);
+            box->dirtyX1.assign(static_cast<size_t>(s->height), s->width);
             box->w = s->width;
             box->h = s->height;
             box->format = s->format;
@@ -398,8 +416,17 @@ void HandOver(Display* d, Surface* s, const std::vector<Rect>* hint) {
                 uint8_t* dst = box->pixels.data() + row * static_cast<size_t>(y);
                 const uint8_t* src = s->pixels + static_cast<size_t>(y) * s->pitch;
                 if (std::memcmp(dst, src, row) == 0) continue;
+                int x0 = 0, x1 = 0;
+                DifferingPixels(dst, src, row, s->format.bytesPerPixel, &x0, &x1);
                 std::memcpy(dst, src, row);
-                box->dirty[static_cast<size_t>(y)] = 1;
+                const size_t i = static_cast<size_t>(y);
+                if (box->dirty[i] != 0) {
+                    x0 = std::min(x0, box->dirtyX0[i]);
+                    x1 = std::max(x1, box->dirtyX1[i]);
+                }
+                box->dirty[i] = 1;
+                box->dirtyX0[i] = x0;
+                box->dirtyX1[i] = x1;
                 changed = true;
             }
         }

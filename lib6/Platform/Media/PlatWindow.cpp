@@ -172,20 +172,24 @@ struct Window {
     uint32_t texFormat = 0;
     bool textureFresh = false; // needs the shown frame uploaded
     bool wideTexture = false;  // the frame is widened to 32 bits here (see FrameTextureFormat)
+    struct Run {
+        int y0, y1; // rows [y0, y1)
+        int x0, x1; // in which pixels [x0, x1) changed
+    };
     // Without an accelerated renderer the frame is scaled here onto the window's own pixels, only
-    // where rows changed (FrameScaler.h), and only those rows are handed to the system.
+    // where pixels changed (FrameScaler.h), and only those are handed to the system.
     bool ownScaling = false;
     media::FrameScaler scaler;
-    SDL_Surface* surface =
-        nullptr; // the window's pixels as last drawn on (compared: a resize makes new ones)
+    // the window's pixels as last drawn on (compared: a resize makes new ones)
+    SDL_Surface* surface = nullptr;
     int surfaceW = 0, surfaceH = 0;
-    std::vector<uint32_t> scaled;              // rows for window pixels of another format
-    std::vector<std::pair<int, int>> destRuns; // window rows to draw (scratch)
-    std::vector<SDL_Rect> updateRects;         // and to hand to the system
-    std::vector<uint32_t> lut;                 // 16-bit pixel → 0x00RRGGBB, for widening
+    std::vector<uint32_t> scaled;      // rows for window pixels of another format
+    std::vector<Run> destRuns;         // window rows and columns to draw (scratch)
+    std::vector<SDL_Rect> updateRects; // and to hand to the system
+    std::vector<uint32_t> lut;         // 16-bit pixel → 0x00RRGGBB, for widening
     uint32_t lutGreenMask = 0;
-    std::vector<std::pair<int, int>> runs; // rows to upload (scratch)
-    bool capture = false;                  // test hook: read the next drawn frame back
+    std::vector<Run> runs; // frame rows that changed, to upload (scratch)
+    bool capture = false;  // test hook: read the next drawn frame back
     std::vector<uint8_t> captured;
     int capturedW = 0, capturedH = 0;
     WndProc proc = nullptr;
@@ -445,8 +449,7 @@ bool EnsureRenderer(Window* w) {
 // Rows of the shown frame scaled onto the window's own pixels: all of them (whole, also the bars
 // around the frame) or the window rows that depend on the frame rows that changed (runs); those
 // window rows alone are handed to the system.
-void PresentOwn(Window* w, const media::Mailbox& box, const std::vector<std::pair<int, int>>& runs,
-                bool whole) {
+void PresentOwn(Window* w, const media::Mailbox& box, const std::vector<Window::Run>& runs, bool whole) {
     SDL_Surface* s = SDL_GetWindowSurface(w->sdl);
     if (s == nullptr || s->w <= 0 || s->h <= 0) return;
     if (s != w->surface || s->w != w->surfaceW || s->h != w->surfaceH) {
@@ -461,19 +464,24 @@ void PresentOwn(Window* w, const media::Mailbox& box, const std::vector<std::pai
         sc.DstHeight() != v.h || sc.Nearest() != w->nearest)
         whole = true;
     sc.Setup(box.shownW, box.shownH, v.w, v.h, w->nearest, box.shownFormat);
-    std::vector<std::pair<int, int>>& rows = w->destRuns;
+    std::vector<Window::Run>& rows = w->destRuns;
     rows.clear();
     if (whole) {
-        rows.emplace_back(0, v.h);
+        rows.push_back(Window::Run{0, v.h, 0, v.w});
     } else {
-        for (const auto& [y0, y1] : runs) {
-            int d0 = 0, d1 = 0;
-            sc.DestRows(y0, y1, &d0, &d1);
-            if (d0 >= d1) continue;
-            if (!rows.empty() && d0 <= rows.back().second)
-                rows.back().second = std::max(rows.back().second, d1);
-            else
-                rows.emplace_back(d0, d1);
+        for (const Window::Run& r : runs) {
+            int d0 = 0, d1 = 0, c0 = 0, c1 = 0;
+            sc.DestRows(r.y0, r.y1, &d0, &d1);
+            sc.DestCols(r.x0, r.x1, &c0, &c1);
+            if (d0 >= d1 || c0 >= c1) continue;
+            if (!rows.empty() && d0 <= rows.back().y1) {
+                Window::Run& last = rows.back();
+                last.y1 = std::max(last.y1, d1);
+                last.x0 = std::min(last.x0, c0);
+                last.x1 = std::max(last.x1, c1);
+            } else {
+                rows.push_back(Window::Run{d0, d1, c0, c1});
+            }
         }
     }
     if (rows.empty()) return;
@@ -492,21 +500,22 @@ void PresentOwn(Window* w, const media::Mailbox& box, const std::vector<std::pai
     const bool direct =
         s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888;
     auto* base = static_cast<uint8_t*>(s->pixels);
-    for (const auto& [d0, d1] : rows) {
+    for (const Window::Run& r : rows) {
+        const int d0 = r.y0, d1 = r.y1, c0 = r.x0, c1 = r.x1;
         uint8_t* at = base + static_cast<size_t>(v.y + d0) * static_cast<size_t>(s->pitch) +
-                      static_cast<size_t>(v.x) * s->format->BytesPerPixel;
+                      static_cast<size_t>(v.x + c0) * s->format->BytesPerPixel;
         if (direct) {
-            sc.Scale(box.shown.data(), srcPitch, d0, d1, reinterpret_cast<uint32_t*>(at), s->pitch);
+            sc.Scale(box.shown.data(), srcPitch, d0, d1, c0, c1, reinterpret_cast<uint32_t*>(at), s->pitch);
             if (s->format->format == SDL_PIXELFORMAT_ARGB8888)
                 for (int d = d0; d < d1; ++d) {
                     auto* p = reinterpret_cast<uint32_t*>(at + static_cast<size_t>(d - d0) * s->pitch);
-                    for (int x = 0; x < v.w; ++x)
+                    for (int x = 0; x < c1 - c0; ++x)
                         p[x] |= 0xFF000000u;
                 }
         } else {
-            w->scaled.resize(static_cast<size_t>(v.w) * static_cast<size_t>(d1 - d0));
-            sc.Scale(box.shown.data(), srcPitch, d0, d1, w->scaled.data(), v.w * 4);
-            SDL_ConvertPixels(v.w, d1 - d0, SDL_PIXELFORMAT_RGB888, w->scaled.data(), v.w * 4,
+            w->scaled.resize(static_cast<size_t>(c1 - c0) * static_cast<size_t>(d1 - d0));
+            sc.Scale(box.shown.data(), srcPitch, d0, d1, c0, c1, w->scaled.data(), (c1 - c0) * 4);
+            SDL_ConvertPixels(c1 - c0, d1 - d0, SDL_PIXELFORMAT_RGB888, w->scaled.data(), (c1 - c0) * 4,
                               s->format->format, at, s->pitch);
         }
     }
@@ -529,8 +538,8 @@ void PresentOwn(Window* w, const media::Mailbox& box, const std::vector<std::pai
     if (whole)
         rects.push_back(SDL_Rect{0, 0, s->w, s->h});
     else
-        for (const auto& [d0, d1] : rows)
-            rects.push_back(SDL_Rect{v.x, v.y + d0, v.w, d1 - d0});
+        for (const Window::Run& r : rows)
+            rects.push_back(SDL_Rect{v.x + r.x0, v.y + r.y0, r.x1 - r.x0, r.y1 - r.y0});
     SDL_UpdateWindowSurfaceRects(w->sdl, rects.data(), static_cast<int>(rects.size()));
 }
 
@@ -541,7 +550,7 @@ void PresentPending(Window* w, bool force) {
     auto box = BoxOf(w);
     if (!box || (w->renderer == nullptr && !w->ownScaling)) return;
     bool fresh = false, whole = false;
-    std::vector<std::pair<int, int>>& runs = w->runs; // rows to upload: [first, end)
+    std::vector<Window::Run>& runs = w->runs; // rows to upload
     runs.clear();
     {
         std::lock_guard<std::mutex> lock(box->m);
@@ -556,13 +565,18 @@ void PresentPending(Window* w, bool force) {
                 whole = true;
             } else {
                 for (int y = 0; y < box->h; ++y) {
-                    if (!box->dirty[static_cast<size_t>(y)]) continue;
-                    std::memcpy(box->shown.data() + row * static_cast<size_t>(y),
-                                box->pixels.data() + row * static_cast<size_t>(y), row);
-                    if (!runs.empty() && runs.back().second == y)
-                        runs.back().second = y + 1;
-                    else
-                        runs.emplace_back(y, y + 1);
+                    const size_t i = static_cast<size_t>(y);
+                    if (!box->dirty[i]) continue;
+                    std::memcpy(box->shown.data() + row * i, box->pixels.data() + row * i, row);
+                    const int x0 = box->dirtyX0[i], x1 = box->dirtyX1[i];
+                    if (!runs.empty() && runs.back().y1 == y) {
+                        Window::Run& last = runs.back();
+                        last.y1 = y + 1;
+                        last.x0 = std::min(last.x0, x0);
+                        last.x1 = std::max(last.x1, x1);
+                    } else {
+                        runs.push_back(Window::Run{y, y + 1, x0, x1});
+                    }
                 }
             }
             std::fill(box->dirty.begin(), box->dirty.end(), 0);
@@ -601,11 +615,11 @@ void PresentPending(Window* w, bool force) {
         w->textureFresh = true;
     }
     if (w->textureFresh || whole) {
-        runs.assign(1, {0, box->shownH});
+        runs.assign(1, Window::Run{0, box->shownH, 0, box->shownW});
         w->textureFresh = false;
     }
-    for (const auto& [y0, y1] : runs)
-        if (!UploadRows(w, *box, y0, y1)) w->textureFresh = true; // whole again next time
+    for (const Window::Run& r : runs)
+        if (!UploadRows(w, *box, r.y0, r.y1)) w->textureFresh = true; // whole again next time
     int outW = 0, outH = 0;
     if (SDL_GetRendererOutputSize(w->renderer, &outW, &outH) != 0) SDL_GetWindowSize(w->sdl, &outW, &outH);
     ViewRect v = LetterboxRect(outW, outH, box->shownW, box->shownH);
