@@ -295,6 +295,55 @@ TEST_F(HeadlessWindow, FlipFromAnotherThreadIsPresentedAndDumpedExactly) {
     EXPECT_EQ(plat::DisplayRelease(d), 0);
 }
 
+// A flip told where the frame changed looks only there: what changed inside those areas is shown,
+// a change outside them is not looked at (the caller answers for there being none).
+TEST_F(HeadlessWindow, AFlipToldWhereTheFrameChangedLooksOnlyThere) {
+    plat::Display* d = nullptr;
+    ASSERT_EQ(plat::DisplayOpen(win, &d), plat::RESULT_OK);
+    ASSERT_EQ(plat::DisplaySetMode(d, 800, 600, 16), plat::RESULT_OK);
+    plat::Surface* front = nullptr;
+    plat::Surface* back = nullptr;
+    ASSERT_EQ(plat::DisplayCreatePrimary(d, true, 0, &front), plat::RESULT_OK);
+    ASSERT_EQ(plat::SurfaceGetAttached(front, &back), plat::RESULT_OK);
+    auto draw = [&](int x, int y, uint16_t v) {
+        const plat::Rect r{x, y, 4, 4};
+        ASSERT_EQ(plat::ColorFill(back, &r, v), plat::RESULT_OK);
+    };
+    auto shown = [&](int x, int y) {
+        std::vector<uint8_t> rgb;
+        int w = 0, h = 0;
+        EXPECT_TRUE(plat::CopyPresentedFrame(d, &rgb, &w, &h));
+        return rgb.empty() ? 0 : rgb[(static_cast<size_t>(y) * 800 + x) * 3];
+    };
+    auto flip = [&](const std::vector<plat::Rect>* hint) {
+        const uint64_t handed = plat::FramesHandedOver(d);
+        ASSERT_EQ(plat::Flip(front, true, hint), plat::RESULT_OK);
+        Pump(2000, [&] { return plat::ShownFrameNumber(d) > handed; });
+    };
+    // both buffers hold the same picture
+    flip(nullptr);
+    flip(nullptr);
+    ASSERT_EQ(shown(100, 100), 0);
+    // red in the told area (a row shared with the untold change) and outside it
+    draw(100, 100, 0xF800);
+    draw(300, 101, 0xF800);
+    draw(500, 400, 0xF800);
+    const std::vector<plat::Rect> hint{{96, 96, 12, 12}};
+    flip(&hint);
+    EXPECT_EQ(shown(101, 101), 248);
+    EXPECT_EQ(shown(301, 102), 0);
+    EXPECT_EQ(shown(501, 401), 0);
+    // untold, everything is compared
+    draw(100, 100, 0xF800);
+    draw(300, 101, 0xF800);
+    draw(500, 400, 0xF800);
+    flip(nullptr);
+    EXPECT_EQ(shown(301, 102), 248);
+    EXPECT_EQ(shown(501, 401), 248);
+    EXPECT_EQ(plat::SurfaceRelease(front), 0u);
+    EXPECT_EQ(plat::DisplayRelease(d), 0);
+}
+
 // What is drawn on the window is the frame, pixel for pixel (read back from the renderer in the
 // frame's own format, through both ways into the texture), after a whole frame, after a frame with
 // a band of rows and a single pixel changed, and a frame the same as the one on screen is counted

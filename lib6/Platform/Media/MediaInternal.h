@@ -31,7 +31,7 @@ struct Mailbox {
     // cleared by the window thread)
     std::vector<uint8_t> dirty;
     std::vector<int> dirtyX0, dirtyX1; // and where in those rows: pixels [x0, x1)
-    std::vector<uint8_t> hint;         // scratch of the drawing thread: the rows a caller said may differ
+    std::vector<int> hintX0, hintX1;   // scratch of the drawing thread: where a caller said rows may differ
     // written by the window thread under m: the frame on screen
     std::vector<uint8_t> shown;
     int shownW = 0, shownH = 0;

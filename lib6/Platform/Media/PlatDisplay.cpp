@@ -403,23 +403,40 @@ void HandOver(Display* d, Surface* s, const std::vector<Rect>* hint) {
             box->format = s->format;
             changed = true;
         } else {
-            // the caller may know the only rows that can differ from the frame handed over before
-            std::vector<uint8_t>& rows = box->hint;
+            // The caller may know the only areas that can differ from the frame handed over
+            // before: then only those parts of the rows are compared.
+            std::vector<int>& hx0 = box->hintX0;
+            std::vector<int>& hx1 = box->hintX1;
             if (hint != nullptr) {
-                rows.assign(static_cast<size_t>(s->height), 0);
-                for (const Rect& r : *hint)
-                    for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, s->height); ++y)
-                        rows[static_cast<size_t>(y)] = 1;
+                hx0.assign(static_cast<size_t>(s->height), s->width);
+                hx1.assign(static_cast<size_t>(s->height), 0);
+                for (const Rect& r : *hint) {
+                    const int x0 = std::max(r.x, 0), x1 = std::min(r.x + r.w, s->width);
+                    if (x0 >= x1) continue;
+                    for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, s->height); ++y) {
+                        const size_t i = static_cast<size_t>(y);
+                        hx0[i] = std::min(hx0[i], x0);
+                        hx1[i] = std::max(hx1[i], x1);
+                    }
+                }
             }
+            const size_t bpp = static_cast<size_t>(s->format.bytesPerPixel);
             for (int y = 0; y < s->height; ++y) {
-                if (hint != nullptr && rows[static_cast<size_t>(y)] == 0) continue;
-                uint8_t* dst = box->pixels.data() + row * static_cast<size_t>(y);
-                const uint8_t* src = s->pixels + static_cast<size_t>(y) * s->pitch;
-                if (std::memcmp(dst, src, row) == 0) continue;
-                int x0 = 0, x1 = 0;
-                DifferingPixels(dst, src, row, s->format.bytesPerPixel, &x0, &x1);
-                std::memcpy(dst, src, row);
                 const size_t i = static_cast<size_t>(y);
+                size_t from = 0, to = row;
+                if (hint != nullptr) {
+                    if (hx0[i] >= hx1[i]) continue;
+                    from = static_cast<size_t>(hx0[i]) * bpp;
+                    to = static_cast<size_t>(hx1[i]) * bpp;
+                }
+                uint8_t* dst = box->pixels.data() + row * i + from;
+                const uint8_t* src = s->pixels + i * static_cast<size_t>(s->pitch) + from;
+                if (std::memcmp(dst, src, to - from) == 0) continue;
+                int x0 = 0, x1 = 0;
+                DifferingPixels(dst, src, to - from, s->format.bytesPerPixel, &x0, &x1);
+                x0 += static_cast<int>(from / bpp);
+                x1 += static_cast<int>(from / bpp);
+                std::memcpy(dst, src, to - from);
                 if (box->dirty[i] != 0) {
                     x0 = std::min(x0, box->dirtyX0[i]);
                     x1 = std::max(x1, box->dirtyX1[i]);
