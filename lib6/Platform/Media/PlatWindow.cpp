@@ -567,8 +567,12 @@ void PresentPending(Window* w, bool force) {
                 for (int y = 0; y < box->h; ++y) {
                     const size_t i = static_cast<size_t>(y);
                     if (!box->dirty[i]) continue;
-                    std::memcpy(box->shown.data() + row * i, box->pixels.data() + row * i, row);
+                    // the rest of the row is the same in both (the span holds every change)
                     const int x0 = box->dirtyX0[i], x1 = box->dirtyX1[i];
+                    const size_t bpp = static_cast<size_t>(box->format.bytesPerPixel);
+                    std::memcpy(box->shown.data() + row * i + static_cast<size_t>(x0) * bpp,
+                                box->pixels.data() + row * i + static_cast<size_t>(x0) * bpp,
+                                static_cast<size_t>(x1 - x0) * bpp);
                     if (!runs.empty() && runs.back().y1 == y) {
                         Window::Run& last = runs.back();
                         last.y1 = y + 1;
