@@ -123,16 +123,15 @@ void FrameScaler::Setup(int srcW, int srcH, int dstW, int dstH, bool nearest, co
 }
 
 void FrameScaler::Affected(const std::vector<Tap>& taps, int a, int b, int* d0, int* d1) {
-    int first = -1, last = -1;
-    for (size_t d = 0; d < taps.size(); ++d) {
-        const Tap& t = taps[d];
-        if ((t.i0 >= a && t.i0 < b) || (t.f != 0 && t.i1 >= a && t.i1 < b)) {
-            if (first < 0) first = static_cast<int>(d);
-            last = static_cast<int>(d);
-        }
-    }
-    *d0 = first < 0 ? 0 : first;
-    *d1 = first < 0 ? 0 : last + 1;
+    // The lower tap and the upper tap (the lower one where it has no weight) never go down from
+    // one destination pixel to the next: the pixels that use one of [a, b) are those from the
+    // first whose upper tap reaches a to the last whose lower tap lies below b.
+    const auto first = std::partition_point(taps.begin(), taps.end(),
+                                            [a](const Tap& t) { return (t.f != 0 ? t.i1 : t.i0) < a; });
+    const auto end = std::partition_point(first, taps.end(), [b](const Tap& t) { return t.i0 < b; });
+    *d0 = static_cast<int>(first - taps.begin());
+    *d1 = static_cast<int>(end - taps.begin());
+    if (*d0 >= *d1 || a >= b) *d0 = *d1 = 0;
 }
 
 void FrameScaler::DestRows(int y0, int y1, int* d0, int* d1) const {
