@@ -234,6 +234,7 @@ private:
     bool backInStep_ = false; // the back buffer holds the frame before the last one of ours
     OSGFX* backTarget_ = nullptr;
     uint64_t handedAfter_ = 0; // frames handed over after our last flip
+    uint64_t backAfter_ = 0;   // the back buffer's pixels then (plat::SurfaceGeneration)
     OSGFX* offscreen_ = nullptr;
     OSGFX* back_ = nullptr;
     OSGFX* cursor1_ = nullptr;

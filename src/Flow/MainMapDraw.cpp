@@ -183,15 +183,18 @@ void MAINMAP::Draw() {
     const bool inStep = previous != nullptr && CopyFrameTo(previous);
     gfxsys->Flip(GFX_FLIP_WAIT, inStep ? &changed_ : nullptr);
     handedAfter_ = plat::FramesHandedOver(gfxsys->directDraw);
+    backAfter_ = previous != nullptr ? plat::SurfaceGeneration(previous->surface) : 0;
     host_->AfterPresent();
 }
 
 bool MAINMAP::CopyFrameTo(OSGFX* target) {
-    // The back buffer took our frame before the last one when nobody else flipped since: then
-    // what changed in the last two frames is what it lacks.
+    // The back buffer holds our frame before the last one when nobody else flipped or drew on it
+    // since (a restore of lost surfaces clears it, for one): then what changed in the last two
+    // frames is what it lacks.
     const bool inStep = backInStep_ && target == backTarget_ && target->surface != nullptr &&
                         target->width == offscreen_->width && target->height == offscreen_->height &&
-                        plat::FramesHandedOver(gfxsys->directDraw) == handedAfter_;
+                        plat::FramesHandedOver(gfxsys->directDraw) == handedAfter_ &&
+                        plat::SurfaceGeneration(target->surface) == backAfter_;
     backTarget_ = target;
     backInStep_ = true;
     if (!inStep) {

@@ -1097,6 +1097,10 @@ Result SurfaceBeginRecord(Surface* s) {
     return RESULT_OK;
 }
 
+uint64_t SurfaceGeneration(Surface* s) {
+    return s != nullptr ? s->gen.load() : 0;
+}
+
 Result SurfaceEndRecord(Surface* s, std::vector<Rect>* changed, RecordStats* stats) {
     if (s == nullptr || !s->rec || !s->rec->active) return DDERR_INVALIDPARAMS;
     Recording& rec = *s->rec;

@@ -183,6 +183,9 @@ struct RecordStats {
     bool whole = false; // the whole surface drawn
 };
 Result SurfaceBeginRecord(Surface* s);
+// A number that changes whenever the pixels of s may have changed (a write, a lock, a flip, a
+// restore): equal numbers mean the same pixels. 0 for null.
+uint64_t SurfaceGeneration(Surface* s);
 // changed receives the changed areas (not overlapping; the whole surface as one rectangle when it
 // all counts as changed). DDERR_INVALIDPARAMS when no recording runs.
 Result SurfaceEndRecord(Surface* s, std::vector<Rect>* changed, RecordStats* stats = nullptr);
