@@ -235,6 +235,15 @@ private:
     OSGFX* backTarget_ = nullptr;
     uint64_t handedAfter_ = 0; // frames handed over after our last flip
     uint64_t backAfter_ = 0;   // the back buffer's pixels then (plat::SurfaceGeneration)
+    // Test hook CORV_FRAME_STATS=FILE: a line a second of how many frames changed and how much.
+    void CountFrame(const plat::RecordStats& stats);
+    struct FRAME_COUNTS {
+        int state = -1; // -1: the hook not read yet, 0: off, 1: on
+        std::string path;
+        uint32_t since = 0;
+        uint32_t frames = 0, changed = 0;
+        long area = 0, largest = 0;
+    } frameCounts_;
     OSGFX* offscreen_ = nullptr;
     OSGFX* back_ = nullptr;
     OSGFX* cursor1_ = nullptr;

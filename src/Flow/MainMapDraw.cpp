@@ -20,8 +20,10 @@
 #include "Menu/MenuMain.h"
 #include "Menu/MenuScreen.h"
 #include "Puzzle/Riddles.h"
+#include "Platform/Base/PlatBase.h"
 #include "Sound/QuiSnd.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -176,8 +178,13 @@ void MAINMAP::Draw() {
     DrawPadFocus();
     DrawPointer();
     changedBefore_.swap(changed_);
-    if (!recording || plat::SurfaceEndRecord(offscreen_->surface, &changed_) != plat::RESULT_OK)
+    plat::RecordStats stats;
+    if (!recording || plat::SurfaceEndRecord(offscreen_->surface, &changed_, &stats) != plat::RESULT_OK) {
         changed_.assign(1, plat::Rect{0, 0, offscreen_->width, offscreen_->height});
+        stats.whole = true;
+        stats.area = static_cast<long>(offscreen_->width) * offscreen_->height;
+    }
+    CountFrame(stats);
     gfxsys->drawSurface = previous;
     // In step, the frame differs from the one shown before only where it changed.
     const bool inStep = previous != nullptr && CopyFrameTo(previous);
@@ -185,6 +192,30 @@ void MAINMAP::Draw() {
     handedAfter_ = plat::FramesHandedOver(gfxsys->directDraw);
     backAfter_ = previous != nullptr ? plat::SurfaceGeneration(previous->surface) : 0;
     host_->AfterPresent();
+}
+
+void MAINMAP::CountFrame(const plat::RecordStats& stats) {
+    FRAME_COUNTS& c = frameCounts_;
+    if (c.state < 0) {
+        c.path = plat::EnvValue("CORV_FRAME_STATS");
+        c.state = c.path.empty() ? 0 : 1;
+        c.since = plat::Ticks();
+    }
+    if (c.state == 0) return;
+    ++c.frames;
+    if (stats.area > 0) {
+        ++c.changed;
+        c.area += stats.area;
+        c.largest = std::max(c.largest, stats.area);
+    }
+    const uint32_t now = plat::Ticks();
+    if (now - c.since < 1000) return;
+    // milliseconds covered, frames, frames that changed, pixels drawn, the most in one frame
+    if (std::FILE* f = std::fopen(plat::ResolvePath(c.path.c_str()).c_str(), "a")) {
+        std::fprintf(f, "%u %u %u %ld %ld\n", now - c.since, c.frames, c.changed, c.area, c.largest);
+        std::fclose(f);
+    }
+    c = FRAME_COUNTS{1, c.path, now, 0, 0, 0, 0};
 }
 
 bool MAINMAP::CopyFrameTo(OSGFX* target) {
