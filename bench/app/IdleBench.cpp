@@ -6,7 +6,9 @@
 // threads, per cent of one core), window_pct (the window thread: messages and presenting),
 // main_pct (the main thread: the game screen's passes and drawing), other_pct (sound and the
 // rest), and total_copies_per_s: the same CPU time in full-screen copies (memcpy of the 960,000
-// bytes of the 16-bit frame, timed on this thread's CPU clock).
+// bytes of the 16-bit frame, timed on this thread's CPU clock). From the program's own count
+// (CORV_FRAME_STATS) over the last seconds: frames_per_s, changed_frames_per_s (frames in which
+// something was drawn anew), changed_px_mean (pixels drawn per changed frame) and changed_px_max.
 #include "ProgramRun.h"
 
 #include <benchmark/benchmark.h>
@@ -78,6 +80,9 @@ void Idle(benchmark::State& state, Scene scene, bool x11) {
         // the frames are numbered from the first one on screen: take one well after the scene
         // is reached, when it is the 400th presented frame (6.4 s at 16 ms)
         env.push_back("CORV_DUMP_FRAMES=400:" + shot.string());
+        const fs::path counts = dir / "idle_frames.txt";
+        fs::remove(counts);
+        env.push_back("CORV_FRAME_STATS=" + counts.string());
         const pid_t pid = Start(dir, env, x11, display);
         if (pid == 0) {
             state.SkipWithError("corvellan did not start");
@@ -113,6 +118,26 @@ void Idle(benchmark::State& state, Scene scene, bool x11) {
         state.counters["main_pct"] = main / wall / 10.0;
         state.counters["other_pct"] = other / wall / 10.0;
         state.counters["total_copies_per_s"] = perSecond / FullScreenCopyMs();
+        // a line a second: milliseconds, frames, changed frames, pixels drawn, the most in one
+        std::vector<std::vector<double>> lines;
+        std::ifstream in(counts);
+        for (std::vector<double> l(5); in >> l[0] >> l[1] >> l[2] >> l[3] >> l[4];)
+            lines.push_back(l);
+        double ms = 0, frames = 0, changed = 0, area = 0, largest = 0;
+        for (size_t i = lines.size() > kSeconds - 1 ? lines.size() - (kSeconds - 1) : 0; i < lines.size();
+             ++i) {
+            ms += lines[i][0];
+            frames += lines[i][1];
+            changed += lines[i][2];
+            area += lines[i][3];
+            largest = std::max(largest, lines[i][4]);
+        }
+        if (ms > 0) {
+            state.counters["frames_per_s"] = frames * 1000.0 / ms;
+            state.counters["changed_frames_per_s"] = changed * 1000.0 / ms;
+            state.counters["changed_px_mean"] = changed > 0 ? area / changed : 0;
+            state.counters["changed_px_max"] = largest;
+        }
     }
 }
 

@@ -3,7 +3,8 @@
 //   opaque / keyed copy: the "vs_memcpy" counter is the time per copy divided by the time of a
 //   memcpy of the 960,000 bytes (goals: opaque <= 1.2, keyed <= 2);
 //   flip + present: median and p95 milliseconds per frame, and as multiples of the memcpy, with
-//   the whole frame, a band or nothing changed.
+//   the whole frame, a band or nothing changed;
+//   a composed frame drawn at once or recorded (only what changed drawn).
 #include "Gfx/GfxSys.h"
 #include "Platform/Media/PlatDisplay.h"
 #include "Platform/Media/PlatWindow.h"
@@ -160,7 +161,7 @@ void BM_FlipPresent(benchmark::State& state) {
             uint64_t want = plat::FramesHandedOver(gfx.directDraw);
             plat::Msg m;
             while (plat::ShownFrameNumber(gfx.directDraw) != want)
-                plat::PeekMessage(&m, 1);
+                plat::PeekMessage(&m, 0); // no wait: the time is what presenting costs
             t.push_back(Seconds(std::chrono::steady_clock::now() - start));
             cpu.push_back(ThreadSeconds() - cpuStart);
         }
@@ -186,6 +187,72 @@ BENCHMARK(BM_FlipPresent)
     ->Arg(1)
     ->Arg(2)
     ->Iterations(500)
+    ->Unit(benchmark::kMillisecond);
+
+// A game-like frame composed on an 800 × 600 surface: the background picture, then 400 keyed
+// copies of 48 × 48 sprites. Drawn at once (arg 0), or recorded (plat::SurfaceBeginRecord) with
+// two sprites moving from frame to frame (1) or nothing changing (2). Counters: median and p95
+// milliseconds of this thread's CPU time per frame and the median as multiples of a full-screen
+// memcpy.
+void BM_ComposeFrame(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    plat::Display* d = nullptr;
+    plat::DisplayOpen(nullptr, &d);
+    plat::DisplaySetMode(d, kW, kH, 16);
+    plat::Surface *frame = nullptr, *back = nullptr, *sprite = nullptr;
+    plat::SurfaceCreate(d, kW, kH, 0, &frame);
+    plat::SurfaceCreate(d, kW, kH, 0, &back);
+    plat::SurfaceCreate(d, 48, 48, 0, &sprite);
+    std::mt19937 rng(11);
+    for (plat::Surface* s : {back, sprite}) {
+        void* p = nullptr;
+        int pitch = 0;
+        plat::SurfaceLock(s, &p, &pitch);
+        plat::SurfaceDesc desc;
+        plat::SurfaceGetDesc(s, &desc);
+        for (int y = 0; y < desc.height; ++y)
+            for (int x = 0; x < desc.width; ++x) {
+                const uint16_t v = (s == sprite && (x + y) % 3 == 0) ? 0 : static_cast<uint16_t>(rng() | 1);
+                std::memcpy(static_cast<uint8_t*>(p) + static_cast<size_t>(y) * pitch + x * 2, &v, 2);
+            }
+        plat::SurfaceUnlock(s);
+    }
+    struct Place {
+        int x, y;
+    };
+    std::vector<Place> places(400);
+    for (Place& p : places)
+        p = {static_cast<int>(rng() % (kW - 48)), static_cast<int>(rng() % (kH - 48))};
+    std::vector<double> t;
+    const plat::Rect all{0, 0, 48, 48};
+    for (auto _ : state) {
+        if (mode == 1)
+            for (int k = 0; k < 2; ++k) {
+                Place& p = places[rng() % places.size()];
+                p.x = (p.x + 1) % (kW - 48);
+            }
+        const double start = ThreadSeconds();
+        if (mode != 0) plat::SurfaceBeginRecord(frame);
+        plat::BltFast(frame, 0, 0, back, nullptr, false);
+        for (const Place& p : places)
+            plat::BltFast(frame, p.x, p.y, sprite, &all, true);
+        if (mode != 0) plat::SurfaceEndRecord(frame, nullptr);
+        t.push_back(ThreadSeconds() - start);
+    }
+    std::sort(t.begin(), t.end());
+    state.counters["median_ms"] = t[t.size() / 2] * 1000.0;
+    state.counters["p95_ms"] = t[std::min(t.size() - 1, t.size() * 95 / 100)] * 1000.0;
+    state.counters["median_x_copy"] = t[t.size() / 2] / MemcpyBaseline();
+    for (plat::Surface* s : {frame, back, sprite})
+        plat::SurfaceRelease(s);
+    plat::DisplayRelease(d);
+}
+BENCHMARK(BM_ComposeFrame)
+    ->ArgName("recorded")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1000)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -438,18 +438,20 @@ int16_t GFXSYS::Shutdown() {
     return result;
 }
 
-void GFXSYS::Flip(uint32_t flags) {
+void GFXSYS::Flip(uint32_t flags, const std::vector<plat::Rect>* changed) {
     if (screens[0] == nullptr || screens[0]->surface == nullptr) return;
     plat::Result r = plat::RESULT_OK;
     if (stateFlags & GFX_STATE_SINGLE) {
         // Nothing to flip: the primary is what is shown. Hand it over as it is, unpaced.
-        r = plat::Present(directDraw, false);
+        r = plat::Present(directDraw, false, changed);
     } else if (windowed) {
         if (screens[1] == nullptr || screens[1]->surface == nullptr) return;
         r = plat::BltFast(screens[0]->surface, windowX, windowY, screens[1]->surface, nullptr, false);
-        if (r == plat::RESULT_OK) r = plat::Present(directDraw, true);
+        // the areas are the back buffer's: where it lies elsewhere on the front, all is compared
+        if (r == plat::RESULT_OK)
+            r = plat::Present(directDraw, true, windowX == 0 && windowY == 0 ? changed : nullptr);
     } else {
-        r = plat::Flip(screens[0]->surface, (flags & GFX_FLIP_WAIT) != 0);
+        r = plat::Flip(screens[0]->surface, (flags & GFX_FLIP_WAIT) != 0, changed);
     }
     if (r != plat::RESULT_OK) DirectXError(r, "Flip");
 }

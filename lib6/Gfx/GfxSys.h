@@ -15,6 +15,7 @@
 #include "Platform/Media/PlatWindow.h"
 
 #include <cstdint>
+#include <vector>
 #include <mutex>
 
 // Display types (displayType, the `type` of Startup)
@@ -52,7 +53,8 @@ public:
     // Shows the frame drawn in drawSurface. Full screen: the flip chain is flipped. Windowed: the
     // back buffer is copied to (windowX, windowY) of the primary, which is then shown. Single
     // buffer: the primary is shown as it is (there is nothing to flip).
-    void Flip(uint32_t flags);
+    // changed (optional): the only areas in which this frame can differ from the one shown before.
+    void Flip(uint32_t flags, const std::vector<plat::Rect>* changed = nullptr);
     // Restores every lost screen surface; the result of the last restore (0 when none was lost).
     plat::Result RestoreSurfaces();
     // A new, empty surface object of the display's class, or null.

@@ -258,10 +258,20 @@ OSGFX* OSGFX_ANIM::GetCurrentFrame() const {
 
 int16_t OSGFX_ANIM::Draw(bool advance) {
     if (!target) return 0;
-    if (advance) Advance();
-    OSGFX* f = GetCurrentFrame();
-    if (!f) return 0;
+    // the sequence looked up once (this runs for every sprite of every frame)
     const OANIM* seq = GetSequence(current);
+    if (!seq) return 0;
+    if (advance) {
+        PlayState st{frame, direction, nextTime};
+        if (Step(*seq, NowMs(), &st)) {
+            frame = st.frame;
+            direction = st.direction;
+            nextTime = st.nextTime;
+        }
+    }
+    if (!seq->frames || frame < 0 || frame >= seq->count) return 0;
+    OSGFX* f = seq->frames[frame];
+    if (!f) return 0;
     int32_t px = x + f->offsetX;
     int32_t py = y + f->offsetY;
     if (seq->useAnchor) {

@@ -503,9 +503,10 @@ void PlayerThread(void* parameter) {
     }
     if (!stopped) {
         p->finished.store(true);
-        // Wait for the stop, so that the owner always finds the end reported when it stops us.
+        // Wait for the stop, so that the owner always finds the end reported when it stops us
+        // (seldom looking: the program runs on as a person left it, and costs what it costs then).
         while (!StopRequested(p))
-            SleepMs(5);
+            SleepMs(50);
     }
     ThreadExit(&p->thread, 0);
 }

@@ -13,6 +13,7 @@
 #include "Flow/FlowRules.h"
 #include "Game/GameData.h"
 #include "Model/Presentation.h"
+#include "Platform/Media/PlatDisplay.h"
 
 #include <cstdint>
 #include <memory>
@@ -224,6 +225,25 @@ private:
     int padTarget_ = -1, padFrom_ = -1, padPlayer_ = -1; // the move phase's target field, from where
 
     // drawing
+    // The frame is composed by recording (plat::SurfaceBeginRecord): what changed since the frame
+    // before is drawn, and only that is copied to the back buffer, which holds the frame before
+    // the last one (its own changes and those of this frame).
+    // True when only what changed was copied (the back buffer was in step).
+    bool CopyFrameTo(OSGFX* target);
+    std::vector<plat::Rect> changed_, changedBefore_;
+    bool backInStep_ = false; // the back buffer holds the frame before the last one of ours
+    OSGFX* backTarget_ = nullptr;
+    uint64_t handedAfter_ = 0; // frames handed over after our last flip
+    uint64_t backAfter_ = 0;   // the back buffer's pixels then (plat::SurfaceGeneration)
+    // Test hook CORV_FRAME_STATS=FILE: a line a second of how many frames changed and how much.
+    void CountFrame(const plat::RecordStats& stats);
+    struct FRAME_COUNTS {
+        int state = -1; // -1: the hook not read yet, 0: off, 1: on
+        std::string path;
+        uint32_t since = 0;
+        uint32_t frames = 0, changed = 0;
+        long area = 0, largest = 0;
+    } frameCounts_;
     OSGFX* offscreen_ = nullptr;
     OSGFX* back_ = nullptr;
     OSGFX* cursor1_ = nullptr;

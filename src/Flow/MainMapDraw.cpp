@@ -20,8 +20,10 @@
 #include "Menu/MenuMain.h"
 #include "Menu/MenuScreen.h"
 #include "Puzzle/Riddles.h"
+#include "Platform/Base/PlatBase.h"
 #include "Sound/QuiSnd.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -139,6 +141,7 @@ void MAINMAP::Draw() {
     if (offscreen_ == nullptr || gfxsys == nullptr) return;
     OSGFX* previous = gfxsys->drawSurface;
     gfxsys->drawSurface = offscreen_;
+    const bool recording = plat::SurfaceBeginRecord(offscreen_->surface) == plat::RESULT_OK;
     // Most states begin with the background picture over the whole frame: it is then copied as it
     // is instead of clearing first and copying it with black transparent (the same pixels).
     backFirst_ = BackgroundFirst();
@@ -174,10 +177,67 @@ void MAINMAP::Draw() {
     aids_->DrawOver(offscreen_);
     DrawPadFocus();
     DrawPointer();
+    changedBefore_.swap(changed_);
+    plat::RecordStats stats;
+    if (!recording || plat::SurfaceEndRecord(offscreen_->surface, &changed_, &stats) != plat::RESULT_OK) {
+        changed_.assign(1, plat::Rect{0, 0, offscreen_->width, offscreen_->height});
+        stats.whole = true;
+        stats.area = static_cast<long>(offscreen_->width) * offscreen_->height;
+    }
+    CountFrame(stats);
     gfxsys->drawSurface = previous;
-    if (previous != nullptr) offscreen_->Copy(previous, 0);
-    gfxsys->Flip(GFX_FLIP_WAIT);
+    // In step, the frame differs from the one shown before only where it changed.
+    const bool inStep = previous != nullptr && CopyFrameTo(previous);
+    gfxsys->Flip(GFX_FLIP_WAIT, inStep ? &changed_ : nullptr);
+    handedAfter_ = plat::FramesHandedOver(gfxsys->directDraw);
+    backAfter_ = previous != nullptr ? plat::SurfaceGeneration(previous->surface) : 0;
     host_->AfterPresent();
+}
+
+void MAINMAP::CountFrame(const plat::RecordStats& stats) {
+    FRAME_COUNTS& c = frameCounts_;
+    if (c.state < 0) {
+        c.path = plat::EnvValue("CORV_FRAME_STATS");
+        c.state = c.path.empty() ? 0 : 1;
+        c.since = plat::Ticks();
+    }
+    if (c.state == 0) return;
+    ++c.frames;
+    if (stats.area > 0) {
+        ++c.changed;
+        c.area += stats.area;
+        c.largest = std::max(c.largest, stats.area);
+    }
+    const uint32_t now = plat::Ticks();
+    if (now - c.since < 1000) return;
+    // milliseconds covered, frames, frames that changed, pixels drawn, the most in one frame
+    if (std::FILE* f = std::fopen(plat::ResolvePath(c.path.c_str()).c_str(), "a")) {
+        std::fprintf(f, "%u %u %u %ld %ld\n", now - c.since, c.frames, c.changed, c.area, c.largest);
+        std::fclose(f);
+    }
+    c = FRAME_COUNTS{1, c.path, now, 0, 0, 0, 0};
+}
+
+bool MAINMAP::CopyFrameTo(OSGFX* target) {
+    // The back buffer holds our frame before the last one when nobody else flipped or drew on it
+    // since (a restore of lost surfaces clears it, for one): then what changed in the last two
+    // frames is what it lacks.
+    const bool inStep = backInStep_ && target == backTarget_ && target->surface != nullptr &&
+                        target->width == offscreen_->width && target->height == offscreen_->height &&
+                        plat::FramesHandedOver(gfxsys->directDraw) == handedAfter_ &&
+                        plat::SurfaceGeneration(target->surface) == backAfter_;
+    backTarget_ = target;
+    backInStep_ = true;
+    if (!inStep) {
+        backInStep_ = offscreen_->Copy(target, 0) == 0;
+        return false;
+    }
+    for (const std::vector<plat::Rect>* list : {&changedBefore_, &changed_})
+        for (const plat::Rect& r : *list)
+            if (plat::BltFast(target->surface, r.x, r.y, offscreen_->surface, &r, false) != plat::RESULT_OK)
+                backInStep_ = false;
+    if (!backInStep_) offscreen_->Copy(target, 0);
+    return backInStep_;
 }
 
 void MAINMAP::DrawPointer() {

@@ -295,6 +295,55 @@ TEST_F(HeadlessWindow, FlipFromAnotherThreadIsPresentedAndDumpedExactly) {
     EXPECT_EQ(plat::DisplayRelease(d), 0);
 }
 
+// A flip told where the frame changed looks only there: what changed inside those areas is shown,
+// a change outside them is not looked at (the caller answers for there being none).
+TEST_F(HeadlessWindow, AFlipToldWhereTheFrameChangedLooksOnlyThere) {
+    plat::Display* d = nullptr;
+    ASSERT_EQ(plat::DisplayOpen(win, &d), plat::RESULT_OK);
+    ASSERT_EQ(plat::DisplaySetMode(d, 800, 600, 16), plat::RESULT_OK);
+    plat::Surface* front = nullptr;
+    plat::Surface* back = nullptr;
+    ASSERT_EQ(plat::DisplayCreatePrimary(d, true, 0, &front), plat::RESULT_OK);
+    ASSERT_EQ(plat::SurfaceGetAttached(front, &back), plat::RESULT_OK);
+    auto draw = [&](int x, int y, uint16_t v) {
+        const plat::Rect r{x, y, 4, 4};
+        ASSERT_EQ(plat::ColorFill(back, &r, v), plat::RESULT_OK);
+    };
+    auto shown = [&](int x, int y) {
+        std::vector<uint8_t> rgb;
+        int w = 0, h = 0;
+        EXPECT_TRUE(plat::CopyPresentedFrame(d, &rgb, &w, &h));
+        return rgb.empty() ? 0 : rgb[(static_cast<size_t>(y) * 800 + x) * 3];
+    };
+    auto flip = [&](const std::vector<plat::Rect>* hint) {
+        const uint64_t handed = plat::FramesHandedOver(d);
+        ASSERT_EQ(plat::Flip(front, true, hint), plat::RESULT_OK);
+        Pump(2000, [&] { return plat::ShownFrameNumber(d) > handed; });
+    };
+    // both buffers hold the same picture
+    flip(nullptr);
+    flip(nullptr);
+    ASSERT_EQ(shown(100, 100), 0);
+    // red in the told area (a row shared with the untold change) and outside it
+    draw(100, 100, 0xF800);
+    draw(300, 101, 0xF800);
+    draw(500, 400, 0xF800);
+    const std::vector<plat::Rect> hint{{96, 96, 12, 12}};
+    flip(&hint);
+    EXPECT_EQ(shown(101, 101), 248);
+    EXPECT_EQ(shown(301, 102), 0);
+    EXPECT_EQ(shown(501, 401), 0);
+    // untold, everything is compared
+    draw(100, 100, 0xF800);
+    draw(300, 101, 0xF800);
+    draw(500, 400, 0xF800);
+    flip(nullptr);
+    EXPECT_EQ(shown(301, 102), 248);
+    EXPECT_EQ(shown(501, 401), 248);
+    EXPECT_EQ(plat::SurfaceRelease(front), 0u);
+    EXPECT_EQ(plat::DisplayRelease(d), 0);
+}
+
 // What is drawn on the window is the frame, pixel for pixel (read back from the renderer in the
 // frame's own format, through both ways into the texture), after a whole frame, after a frame with
 // a band of rows and a single pixel changed, and a frame the same as the one on screen is counted
@@ -405,10 +454,87 @@ INSTANTIATE_TEST_SUITE_P(Formats, PresentedPixels,
                          ::testing::Values(PresentCase{16, false, 1}, PresentCase{16, false, 2},
                                            PresentCase{16, true, 1}, PresentCase{16, true, 2},
                                            PresentCase{24, false, 1}, PresentCase{24, false, 2},
+                                           PresentCase{32, false, 1}, PresentCase{16, false, 0},
+                                           PresentCase{16, true, 0}, PresentCase{24, false, 0},
                                            PresentCase{32, false, 0}),
                          [](const ::testing::TestParamInfo<PresentCase>& i) {
                              return std::to_string(i.param.bits) + (i.param.rgb555 ? "_555" : "") +
-                                    (i.param.texture == 1 ? "_own_format" : "_widened");
+                                    (i.param.texture == 1   ? "_own_format"
+                                     : i.param.texture == 2 ? "_widened"
+                                                            : "_window_pixels");
+                         });
+
+// Scaled onto the window's own pixels (the software renderer's case under the dummy driver), a
+// frame with a band of rows changed looks exactly as the whole frame scaled again (a repaint),
+// with both filters and at a size that leaves bars beside the frame.
+class ScaledPresent : public HeadlessWindow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ScaledPresent, ABandDrawnAloneLooksAsTheWholeFrameRepainted) {
+    const bool nearest = GetParam();
+    plat::RequestNearestScaling(nearest);
+    plat::WindowSetSize(win, 1000, 700);
+    Pump(50);
+    plat::Display* d = nullptr;
+    ASSERT_EQ(plat::DisplayOpen(win, &d), plat::RESULT_OK);
+    ASSERT_EQ(plat::DisplaySetMode(d, 800, 600, 16), plat::RESULT_OK);
+    plat::Surface* front = nullptr;
+    plat::Surface* back = nullptr;
+    ASSERT_EQ(plat::DisplayCreatePrimary(d, true, 0, &front), plat::RESULT_OK);
+    ASSERT_EQ(plat::SurfaceGetAttached(front, &back), plat::RESULT_OK);
+    std::vector<uint16_t> frame(800u * 600u);
+    uint32_t seed = 4711;
+    for (uint16_t& v : frame) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<uint16_t>(seed >> 9);
+    }
+    auto flipAndCapture = [&](std::vector<uint8_t>* shown) {
+        const uint64_t drawn = plat::FramesDrawn(d);
+        plat::TestCaptureNextDraw();
+        void* p = nullptr;
+        int pitch = 0;
+        ASSERT_EQ(plat::SurfaceLock(back, &p, &pitch), plat::RESULT_OK);
+        for (int y = 0; y < 600; ++y)
+            std::memcpy(static_cast<uint8_t*>(p) + static_cast<size_t>(y) * pitch, &frame[y * 800u], 1600);
+        ASSERT_EQ(plat::SurfaceUnlock(back), plat::RESULT_OK);
+        ASSERT_EQ(plat::Flip(front, true), plat::RESULT_OK);
+        Pump(2000, [&] { return plat::FramesDrawn(d) > drawn; });
+        int w = 0, h = 0;
+        ASSERT_TRUE(plat::TestCapturedDraw(shown, &w, &h));
+        EXPECT_EQ(w, 933); // 800 × 7/6, the height filled
+        EXPECT_EQ(h, 700);
+    };
+    std::vector<uint8_t> first, banded, repainted;
+    flipAndCapture(&first);
+    for (int y = 300; y < 341; ++y)
+        for (int x = 0; x < 800; ++x)
+            frame[y * 800u + x] ^= 0x5A5A;
+    frame[599u * 800 + 799] ^= 0x0801;
+    flipAndCapture(&banded);
+    EXPECT_NE(banded, first);
+    // a repaint draws the whole frame again
+    const uint64_t drawn = plat::FramesDrawn(d);
+    plat::TestCaptureNextDraw();
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    e.window.windowID = 0; // the layer has one window
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    Pump(2000, [&] { return plat::FramesDrawn(d) > drawn; });
+    int w = 0, h = 0;
+    ASSERT_TRUE(plat::TestCapturedDraw(&repainted, &w, &h));
+    ASSERT_EQ(repainted.size(), banded.size());
+    size_t wrong = 0;
+    for (size_t i = 0; i < banded.size(); ++i)
+        wrong += banded[i] != repainted[i];
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(plat::SurfaceRelease(front), 0u);
+    EXPECT_EQ(plat::DisplayRelease(d), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, ScaledPresent, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return i.param ? "nearest" : "smooth";
                          });
 
 TEST(MessageBox, AnswersWithoutADisplay) {

@@ -30,6 +30,8 @@ struct Mailbox {
     // rows that changed since the window thread last took the frame (set by the drawing thread,
     // cleared by the window thread)
     std::vector<uint8_t> dirty;
+    std::vector<int> dirtyX0, dirtyX1; // and where in those rows: pixels [x0, x1)
+    std::vector<int> hintX0, hintX1;   // scratch of the drawing thread: where a caller said rows may differ
     // written by the window thread under m: the frame on screen
     std::vector<uint8_t> shown;
     int shownW = 0, shownH = 0;

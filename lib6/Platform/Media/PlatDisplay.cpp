@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -40,6 +41,35 @@ struct Display {
     std::chrono::steady_clock::time_point nextFrame{};
 };
 
+// One copy or fill recorded on a surface (SurfaceBeginRecord). Equal records of two frames draw the
+// same pixels: a source is named with the generation of its pixels.
+struct RecordedOp {
+    enum Kind : uint8_t { kCopy, kFill } kind = kCopy;
+    bool keyed = false;
+    Surface* src = nullptr;
+    uint64_t srcGen = 0;
+    Rect srcRect{0, 0, 0, 0};
+    Rect dst{0, 0, 0, 0}; // what it covers on the recording surface
+    uint32_t pixel = 0;
+    uint64_t hash = 0;
+    bool Same(const RecordedOp& o) const {
+        return kind == o.kind && keyed == o.keyed && src == o.src && srcGen == o.srcGen && pixel == o.pixel &&
+               srcRect.x == o.srcRect.x && srcRect.y == o.srcRect.y && srcRect.w == o.srcRect.w &&
+               srcRect.h == o.srcRect.h && dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w &&
+               dst.h == o.dst.h;
+    }
+};
+
+struct Recording {
+    bool active = false;
+    bool direct = false; // carried out already (something had to see the pixels): the rest goes straight on
+    uint64_t serial = 0;
+    std::vector<RecordedOp> ops, previous;
+    bool havePrevious = false;
+    uint64_t genAfter = 0; // the surface's generation when the last recording ended
+    RecordStats stats;
+};
+
 struct Surface {
     Display* display = nullptr;
     std::atomic<uint32_t> refs{1};
@@ -50,8 +80,11 @@ struct Surface {
     bool locked = false;
     bool lost = false;
     uint32_t keyLow = 0, keyHigh = 0;
-    Surface* back = nullptr;  // a flip chain's back buffer (owned by this front)
-    Surface* front = nullptr; // for a back buffer: its front
+    Surface* back = nullptr;         // a flip chain's back buffer (owned by this front)
+    Surface* front = nullptr;        // for a back buffer: its front
+    std::atomic<uint64_t> gen{0};    // a new number whenever its pixels (or its key) may change
+    std::atomic<uint64_t> usedBy{0}; // the serial of the recording that copies from it last
+    std::unique_ptr<Recording> rec;  // recorded drawing (drawing thread only)
 };
 
 namespace {
@@ -102,6 +135,33 @@ bool RectInside(const Rect& r, int w, int h) {
     return r.w >= 0 && r.h >= 0 && r.x >= 0 && r.y >= 0 && r.x <= w - r.w && r.y <= h - r.h;
 }
 
+// ---- recorded drawing: what has to be carried out before pixels change --------------------------
+std::atomic<uint64_t> g_gen{0};
+std::atomic<uint64_t> g_recordSerial{0}; // the recording in progress (0: none)
+std::atomic<Surface*> g_recordSurface{nullptr};
+std::atomic<uint64_t> g_nextSerial{0};
+
+void FlushRecording(Surface* s);
+void CopyRect(Surface* dst, int x, int y, Surface* src, const Rect& r, bool keyed);
+void FillRect(Surface* s, const Rect& r, uint32_t pixel);
+
+bool IsRecording(const Surface* s) {
+    return s->rec && s->rec->active && !s->rec->direct;
+}
+
+// Before the pixels of s are written or its memory goes: a recording on s, or one that copies from
+// s, is carried out first (what it recorded must see the pixels as they were); then s gets a new
+// generation.
+void BeforeWrite(Surface* s) {
+    if (IsRecording(s)) FlushRecording(s);
+    const uint64_t serial = g_recordSerial.load(std::memory_order_relaxed);
+    if (serial != 0 && s->usedBy.load(std::memory_order_relaxed) == serial) {
+        Surface* r = g_recordSurface.load();
+        if (r != nullptr && r != s && IsRecording(r)) FlushRecording(r);
+    }
+    s->gen.store(g_gen.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
 void FreeSurfaceMemory(Surface* s) {
     std::free(s->pixels);
     s->pixels = nullptr;
@@ -115,6 +175,12 @@ void DisplayDrop(Display* d) {
 void DestroySurface(Surface* s) {
     Display* d = s->display;
     Surface* back = s->back;
+    BeforeWrite(s);
+    if (back != nullptr) BeforeWrite(back);
+    if (g_recordSurface.load() == s) {
+        g_recordSerial.store(0);
+        g_recordSurface.store(nullptr);
+    }
     {
         std::lock_guard<std::mutex> lock(d->m);
         d->surfaces.erase(std::remove(d->surfaces.begin(), d->surfaces.end(), s), d->surfaces.end());
@@ -145,6 +211,7 @@ Surface* NewSurface(Display* d, int w, int h, uint32_t caps) {
     s->pitch = ((w * s->format.bytesPerPixel + 3) & ~3) + ((PitchPad() + 3) & ~3);
     s->caps = caps;
     s->pixels = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(s->pitch) * static_cast<size_t>(h), 1));
+    s->gen.store(g_gen.fetch_add(1) + 1);
     if (s->pixels == nullptr) {
         delete s;
         return nullptr;
@@ -281,6 +348,22 @@ void KeyedRow24(uint8_t* dst, const uint8_t* src, int n, uint32_t mask, uint32_t
     }
 }
 
+// The pixels [*x0, *x1) of two rows of n bytes between which they differ (the first to the last).
+void DifferingPixels(const uint8_t* a, const uint8_t* b, size_t n, int bpp, int* x0, int* x1) {
+    size_t first = 0;
+    while (first + 8 <= n && std::memcmp(a + first, b + first, 8) == 0)
+        first += 8;
+    while (first < n && a[first] == b[first])
+        ++first;
+    size_t last = n;
+    while (last >= first + 8 && std::memcmp(a + last - 8, b + last - 8, 8) == 0)
+        last -= 8;
+    while (last > first && a[last - 1] == b[last - 1])
+        --last;
+    *x0 = static_cast<int>(first / static_cast<size_t>(bpp));
+    *x1 = static_cast<int>((last + static_cast<size_t>(bpp) - 1) / static_cast<size_t>(bpp));
+}
+
 bool SameFormat(const PixelFormat& a, const PixelFormat& b) {
     return a.bits == b.bits && a.bytesPerPixel == b.bytesPerPixel && a.rMask == b.rMask &&
            a.gMask == b.gMask && a.bMask == b.bMask;
@@ -290,7 +373,7 @@ bool SameFormat(const PixelFormat& a, const PixelFormat& b) {
 // before are copied into the mailbox and marked. A frame the same as the one on screen is shown as
 // it is: counted as presented, without waking the window thread. Otherwise the window thread is
 // woken once.
-void HandOver(Display* d, Surface* s) {
+void HandOver(Display* d, Surface* s, const std::vector<Rect>* hint) {
     std::shared_ptr<media::Mailbox> box;
     Window* window = nullptr;
     {
@@ -313,17 +396,54 @@ void HandOver(Display* d, Surface* s) {
                 std::memcpy(box->pixels.data() + row * static_cast<size_t>(y),
                             s->pixels + static_cast<size_t>(y) * s->pitch, row);
             box->dirty.assign(static_cast<size_t>(s->height), 1);
+            box->dirtyX0.assign(static_cast<size_t>(s->height), 0);
+            box->dirtyX1.assign(static_cast<size_t>(s->height), s->width);
             box->w = s->width;
             box->h = s->height;
             box->format = s->format;
             changed = true;
         } else {
+            // The caller may know the only areas that can differ from the frame handed over
+            // before: then only those parts of the rows are compared.
+            std::vector<int>& hx0 = box->hintX0;
+            std::vector<int>& hx1 = box->hintX1;
+            if (hint != nullptr) {
+                hx0.assign(static_cast<size_t>(s->height), s->width);
+                hx1.assign(static_cast<size_t>(s->height), 0);
+                for (const Rect& r : *hint) {
+                    const int x0 = std::max(r.x, 0), x1 = std::min(r.x + r.w, s->width);
+                    if (x0 >= x1) continue;
+                    for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, s->height); ++y) {
+                        const size_t i = static_cast<size_t>(y);
+                        hx0[i] = std::min(hx0[i], x0);
+                        hx1[i] = std::max(hx1[i], x1);
+                    }
+                }
+            }
+            const size_t bpp = static_cast<size_t>(s->format.bytesPerPixel);
             for (int y = 0; y < s->height; ++y) {
-                uint8_t* dst = box->pixels.data() + row * static_cast<size_t>(y);
-                const uint8_t* src = s->pixels + static_cast<size_t>(y) * s->pitch;
-                if (std::memcmp(dst, src, row) == 0) continue;
-                std::memcpy(dst, src, row);
-                box->dirty[static_cast<size_t>(y)] = 1;
+                const size_t i = static_cast<size_t>(y);
+                size_t from = 0, to = row;
+                if (hint != nullptr) {
+                    if (hx0[i] >= hx1[i]) continue;
+                    from = static_cast<size_t>(hx0[i]) * bpp;
+                    to = static_cast<size_t>(hx1[i]) * bpp;
+                }
+                uint8_t* dst = box->pixels.data() + row * i + from;
+                const uint8_t* src = s->pixels + i * static_cast<size_t>(s->pitch) + from;
+                if (std::memcmp(dst, src, to - from) == 0) continue;
+                int x0 = 0, x1 = 0;
+                DifferingPixels(dst, src, to - from, s->format.bytesPerPixel, &x0, &x1);
+                x0 += static_cast<int>(from / bpp);
+                x1 += static_cast<int>(from / bpp);
+                std::memcpy(dst, src, to - from);
+                if (box->dirty[i] != 0) {
+                    x0 = std::min(x0, box->dirtyX0[i]);
+                    x1 = std::max(x1, box->dirtyX1[i]);
+                }
+                box->dirty[i] = 1;
+                box->dirtyX0[i] = x0;
+                box->dirtyX1[i] = x1;
                 changed = true;
             }
         }
@@ -548,20 +668,22 @@ Result SurfaceGetAttached(Surface* front, Surface** back) {
     return front->back != nullptr ? RESULT_OK : DDERR_NOTFOUND;
 }
 
-Result Flip(Surface* front, bool) {
+Result Flip(Surface* front, bool, const std::vector<Rect>* changed) {
     if (front == nullptr) return DDERR_INVALIDPARAMS;
     if (front->back == nullptr) return DDERR_NOTFLIPPABLE;
     Surface* back = front->back;
     if (front->locked || back->locked) return DDERR_SURFACEBUSY;
     if (front->lost || back->lost) return DDERR_SURFACELOST;
     if (FailPoint("ddraw.flip")) return DDERR_GENERIC;
+    BeforeWrite(front);
+    BeforeWrite(back);
     std::swap(front->pixels, back->pixels);
-    HandOver(front->display, front);
+    HandOver(front->display, front, changed);
     Pace(front->display);
     return RESULT_OK;
 }
 
-Result Present(Display* d, bool pace) {
+Result Present(Display* d, bool pace, const std::vector<Rect>* changed) {
     if (d == nullptr) return DDERR_INVALIDPARAMS;
     Surface* p = nullptr;
     {
@@ -570,7 +692,7 @@ Result Present(Display* d, bool pace) {
     }
     if (p == nullptr) return DDERR_NOTFOUND;
     if (p->locked) return DDERR_SURFACEBUSY;
-    HandOver(d, p);
+    HandOver(d, p, changed);
     if (pace) Pace(d);
     return RESULT_OK;
 }
@@ -638,6 +760,7 @@ Result SurfaceLock(Surface* s, void** pixels, int* pitch) {
     if (s->locked) return DDERR_SURFACEBUSY;
     if (s->lost) return DDERR_SURFACELOST;
     if (FailPoint("ddraw.lock")) return DDERR_GENERIC;
+    BeforeWrite(s); // whoever locks may write
     s->locked = true;
     *pixels = s->pixels;
     if (pitch != nullptr) *pitch = s->pitch;
@@ -666,6 +789,27 @@ Result BltFast(Surface* dst, int x, int y, Surface* src, const Rect* srcRect, bo
         return DDERR_GENERIC; // surfaces of two displays with different depths
     if (FailPoint("ddraw.blt")) return DDERR_GENERIC;
     if (r.w == 0 || r.h == 0) return RESULT_OK;
+    if (IsRecording(src)) FlushRecording(src); // the recorded picture is read
+    if (IsRecording(dst)) {
+        RecordedOp op;
+        op.kind = RecordedOp::kCopy;
+        op.keyed = keyed;
+        op.src = src;
+        op.srcGen = src->gen.load(std::memory_order_relaxed);
+        op.srcRect = r;
+        op.dst = Rect{x, y, r.w, r.h};
+        src->usedBy.store(dst->rec->serial, std::memory_order_relaxed);
+        dst->rec->ops.push_back(op);
+        return RESULT_OK;
+    }
+    BeforeWrite(dst);
+    CopyRect(dst, x, y, src, r, keyed);
+    return RESULT_OK;
+}
+
+namespace {
+// The copy itself: r of src (inside it) to (x, y) of dst (inside it).
+void CopyRect(Surface* dst, int x, int y, Surface* src, const Rect& r, bool keyed) {
     const int bpp = src->format.bytesPerPixel;
     const size_t rowBytes = static_cast<size_t>(r.w) * static_cast<size_t>(bpp);
     const uint8_t* sp = src->pixels + static_cast<size_t>(r.y) * src->pitch + static_cast<size_t>(r.x) * bpp;
@@ -688,7 +832,7 @@ Result BltFast(Surface* dst, int x, int y, Surface* src, const Rect* srcRect, bo
             for (int i = 0; i < rows; ++i, sp += sPitch, dp += dPitch)
                 std::memmove(dp, sp, rowBytes);
         }
-        return RESULT_OK;
+        return;
     }
     const uint32_t mask = PixelMask(src->format);
     const uint32_t lo = src->keyLow & mask, hi = src->keyHigh & mask;
@@ -705,7 +849,7 @@ Result BltFast(Surface* dst, int x, int y, Surface* src, const Rect* srcRect, bo
             else
                 KeyedRow24(dp, tmp.data(), r.w, mask, lo, hi);
         }
-        return RESULT_OK;
+        return;
     }
     for (int i = 0; i < rows; ++i, sp += sPitch, dp += dPitch) {
         if (bpp == 2)
@@ -717,8 +861,8 @@ Result BltFast(Surface* dst, int x, int y, Surface* src, const Rect* srcRect, bo
         else
             KeyedRow24(dp, sp, r.w, mask, lo, hi);
     }
-    return RESULT_OK;
 }
+} // namespace
 
 Result ColorFill(Surface* s, const Rect* rect, uint32_t pixel) {
     if (s == nullptr) return DDERR_INVALIDPARAMS;
@@ -727,6 +871,22 @@ Result ColorFill(Surface* s, const Rect* rect, uint32_t pixel) {
     if (s->locked) return DDERR_SURFACEBUSY;
     if (s->lost) return DDERR_SURFACELOST;
     if (FailPoint("ddraw.fill")) return DDERR_GENERIC;
+    if (r.w == 0 || r.h == 0) return RESULT_OK;
+    if (IsRecording(s)) {
+        RecordedOp op;
+        op.kind = RecordedOp::kFill;
+        op.dst = r;
+        op.pixel = pixel;
+        s->rec->ops.push_back(op);
+        return RESULT_OK;
+    }
+    BeforeWrite(s);
+    FillRect(s, r, pixel);
+    return RESULT_OK;
+}
+
+namespace {
+void FillRect(Surface* s, const Rect& r, uint32_t pixel) {
     const int bpp = s->format.bytesPerPixel;
     for (int y = 0; y < r.h; ++y) {
         uint8_t* p = s->pixels + static_cast<size_t>(r.y + y) * s->pitch + static_cast<size_t>(r.x) * bpp;
@@ -739,12 +899,265 @@ Result ColorFill(Surface* s, const Rect* rect, uint32_t pixel) {
                 WritePixel(p + static_cast<size_t>(x) * bpp, bpp, pixel);
         }
     }
+}
+} // namespace
+
+// ---- recorded drawing: the frame compared with the one before ---------------------------------
+namespace {
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return x1 > x0 && y1 > y0 ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{0, 0, 0, 0};
+}
+
+bool Touches(const Rect& a, const Rect& b) {
+    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+uint64_t HashOf(const RecordedOp& o) {
+    uint64_t h = Mix(o.kind, o.keyed);
+    h = Mix(h, reinterpret_cast<uintptr_t>(o.src));
+    h = Mix(h, o.srcGen);
+    h = Mix(h, (static_cast<uint64_t>(static_cast<uint32_t>(o.srcRect.x)) << 32) |
+                   static_cast<uint32_t>(o.srcRect.y));
+    h = Mix(h, (static_cast<uint64_t>(static_cast<uint32_t>(o.srcRect.w)) << 32) |
+                   static_cast<uint32_t>(o.srcRect.h));
+    h = Mix(h,
+            (static_cast<uint64_t>(static_cast<uint32_t>(o.dst.x)) << 32) | static_cast<uint32_t>(o.dst.y));
+    h = Mix(h,
+            (static_cast<uint64_t>(static_cast<uint32_t>(o.dst.w)) << 32) | static_cast<uint32_t>(o.dst.h));
+    return Mix(h, o.pixel);
+}
+
+// Carries out op on s, only inside `within` (null: all of it).
+void RunOp(Surface* s, const RecordedOp& op, const Rect* within) {
+    Rect d = within != nullptr ? Intersect(op.dst, *within) : op.dst;
+    if (d.w <= 0 || d.h <= 0) return;
+    if (op.kind == RecordedOp::kFill) {
+        FillRect(s, d, op.pixel);
+        return;
+    }
+    const Rect from{op.srcRect.x + d.x - op.dst.x, op.srcRect.y + d.y - op.dst.y, d.w, d.h};
+    CopyRect(s, d.x, d.y, op.src, from, op.keyed);
+}
+
+// Adds r to a list of rectangles that do not overlap: every one it touches is taken into it.
+void AddDisjoint(std::vector<Rect>* list, Rect r) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < list->size(); ++i) {
+            if (!Touches((*list)[i], r)) continue;
+            r = Union((*list)[i], r);
+            (*list)[i] = list->back();
+            list->pop_back();
+            merged = true;
+            break;
+        }
+    }
+    list->push_back(r);
+}
+
+// The areas in which the ops of this frame draw something else than those of the frame before:
+// every op without an equal one in the other frame, in either frame, marks its area. The ops are
+// paired in order (equal ones at the same place from the start and from the end, then the rest
+// place by place when as many are left in both, else by equality wherever they are); when pairs
+// come in another order in the two frames, the whole surface (false).
+bool ChangedAreas(std::vector<RecordedOp>& before, std::vector<RecordedOp>& now, std::vector<Rect>* out,
+                  int* changedOps) {
+    const size_t m = before.size(), n = now.size();
+    size_t pre = 0;
+    while (pre < m && pre < n && before[pre].Same(now[pre]))
+        ++pre;
+    size_t suf = 0;
+    while (suf < m - pre && suf < n - pre && before[m - 1 - suf].Same(now[n - 1 - suf]))
+        ++suf;
+    const size_t bm = m - pre - suf, nm = n - pre - suf; // the middles
+    std::vector<int32_t> match(nm, -1);                  // op pre + i of `now` → op of `before`
+    std::vector<uint8_t> matched(bm, 0);
+    bool paired = false;
+    if (bm == nm) {
+        size_t misses = 0;
+        for (size_t i = 0; i < nm; ++i)
+            if (before[pre + i].Same(now[pre + i])) {
+                match[i] = static_cast<int32_t>(pre + i);
+                matched[i] = 1;
+            } else {
+                ++misses;
+            }
+        paired = misses <= 16 || misses * 4 <= nm;
+        if (!paired) {
+            std::fill(match.begin(), match.end(), -1);
+            std::fill(matched.begin(), matched.end(), 0);
+        }
+    }
+    if (!paired) {
+        std::vector<std::pair<uint64_t, uint32_t>> a, b;
+        a.reserve(bm);
+        b.reserve(nm);
+        for (uint32_t i = 0; i < bm; ++i) {
+            before[pre + i].hash = HashOf(before[pre + i]);
+            a.emplace_back(before[pre + i].hash, i);
+        }
+        for (uint32_t i = 0; i < nm; ++i) {
+            now[pre + i].hash = HashOf(now[pre + i]);
+            b.emplace_back(now[pre + i].hash, i);
+        }
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+            if (a[i].first < b[j].first) {
+                ++i;
+            } else if (b[j].first < a[i].first) {
+                ++j;
+            } else {
+                // the runs of one hash, paired in order of place
+                size_t i1 = i, j1 = j;
+                while (i1 < a.size() && a[i1].first == a[i].first)
+                    ++i1;
+                while (j1 < b.size() && b[j1].first == b[j].first)
+                    ++j1;
+                for (size_t jj = j; jj < j1; ++jj)
+                    for (size_t ii = i; ii < i1; ++ii) {
+                        const uint32_t ai = a[ii].second, bj = b[jj].second;
+                        if (!matched[ai] && before[pre + ai].Same(now[pre + bj])) {
+                            matched[ai] = 1;
+                            match[bj] = static_cast<int32_t>(pre + ai);
+                            break;
+                        }
+                    }
+                i = i1;
+                j = j1;
+            }
+        }
+        int32_t last = -1;
+        for (int32_t k : match) {
+            if (k < 0) continue;
+            if (k < last) return false;
+            last = k;
+        }
+    }
+    out->clear();
+    *changedOps = 0;
+    for (size_t i = 0; i < nm; ++i)
+        if (match[i] < 0) {
+            AddDisjoint(out, now[pre + i].dst);
+            ++*changedOps;
+        }
+    for (size_t i = 0; i < bm; ++i)
+        if (!matched[i]) {
+            AddDisjoint(out, before[pre + i].dst);
+            ++*changedOps;
+        }
+    return true;
+}
+
+} // namespace
+
+namespace {
+void FlushRecording(Surface* s) {
+    Recording& rec = *s->rec;
+    if (!rec.active || rec.direct) return;
+    rec.direct = true; // before carrying out: the writes below must not flush again
+    for (const RecordedOp& op : rec.ops)
+        RunOp(s, op, nullptr);
+    rec.ops.clear();
+    rec.havePrevious = false;
+}
+} // namespace
+
+Result SurfaceBeginRecord(Surface* s) {
+    if (s == nullptr) return DDERR_INVALIDPARAMS;
+    if (s->locked) return DDERR_SURFACEBUSY;
+    if (s->front != nullptr || s->back != nullptr) return DDERR_INVALIDPARAMS; // not a screen
+    Surface* other = g_recordSurface.load();
+    if (other != nullptr && other != s) return DDERR_SURFACEBUSY; // one recording at a time
+    if (!s->rec) s->rec = std::make_unique<Recording>();
+    Recording& rec = *s->rec;
+    if (rec.active) return DDERR_SURFACEBUSY;
+    // written since the last recording ended: the frame before is not what the pixels hold
+    if (s->gen.load() != rec.genAfter) rec.havePrevious = false;
+    rec.active = true;
+    rec.direct = false;
+    rec.ops.clear();
+    rec.serial = g_nextSerial.fetch_add(1) + 1;
+    g_recordSurface.store(s);
+    g_recordSerial.store(rec.serial);
+    return RESULT_OK;
+}
+
+uint64_t SurfaceGeneration(Surface* s) {
+    return s != nullptr ? s->gen.load() : 0;
+}
+
+Result SurfaceEndRecord(Surface* s, std::vector<Rect>* changed, RecordStats* stats) {
+    if (s == nullptr || !s->rec || !s->rec->active) return DDERR_INVALIDPARAMS;
+    Recording& rec = *s->rec;
+    g_recordSerial.store(0);
+    g_recordSurface.store(nullptr);
+    RecordStats st;
+    st.ops = static_cast<int>(rec.ops.size());
+    std::vector<Rect> areas;
+    const Rect all{0, 0, s->width, s->height};
+    bool whole = rec.direct || !rec.havePrevious;
+    if (!whole) whole = !ChangedAreas(rec.previous, rec.ops, &areas, &st.changedOps);
+    if (!whole) {
+        long area = 0;
+        for (const Rect& r0 : areas) {
+            const Rect r = Intersect(r0, all);
+            area += static_cast<long>(r.w) * r.h;
+        }
+        // most of the surface: at once, without the bookkeeping
+        whole = area * 10 > static_cast<long>(all.w) * all.h * 6;
+    }
+    rec.active = false;
+    if (whole) {
+        if (!rec.direct) {
+            for (const RecordedOp& op : rec.ops)
+                RunOp(s, op, nullptr);
+        }
+        st.whole = true;
+        st.area = static_cast<long>(all.w) * all.h;
+        st.changedOps = st.ops;
+        if (changed != nullptr) changed->assign(1, all);
+    } else {
+        if (changed != nullptr) changed->clear();
+        for (const Rect& r0 : areas) {
+            const Rect r = Intersect(r0, all);
+            if (r.w <= 0 || r.h <= 0) continue;
+            for (const RecordedOp& op : rec.ops)
+                RunOp(s, op, &r);
+            st.area += static_cast<long>(r.w) * r.h;
+            if (changed != nullptr) changed->push_back(r);
+        }
+        st.rects = static_cast<int>(areas.size());
+    }
+    if (st.whole || !areas.empty()) s->gen.store(g_gen.fetch_add(1) + 1);
+    rec.havePrevious = !rec.direct;
+    rec.direct = false;
+    std::swap(rec.previous, rec.ops);
+    rec.ops.clear();
+    rec.genAfter = s->gen.load();
+    rec.stats = st;
+    if (stats != nullptr) *stats = st;
     return RESULT_OK;
 }
 
 Result SetColorKey(Surface* s, uint32_t low, uint32_t high) {
     if (s == nullptr) return DDERR_INVALIDPARAMS;
     if (FailPoint("ddraw.colorkey")) return DDERR_GENERIC;
+    BeforeWrite(s); // keyed copies from it change
     s->keyLow = low;
     s->keyHigh = high < low ? low : high;
     return RESULT_OK;
@@ -759,6 +1172,7 @@ Result SurfaceRestore(Surface* s) {
     if (s == nullptr) return DDERR_INVALIDPARAMS;
     if (!s->lost) return RESULT_OK;
     if (FailPoint("ddraw.restore")) return DDERR_GENERIC;
+    BeforeWrite(s);
     s->lost = false;
     if (s->back != nullptr) s->back->lost = false;
     return RESULT_OK;
@@ -768,6 +1182,7 @@ void TestLoseSurfaces(Display* d) {
     if (d == nullptr) return;
     std::lock_guard<std::mutex> lock(d->m);
     for (Surface* s : d->surfaces) {
+        BeforeWrite(s);
         s->lost = true;
         std::memset(s->pixels, 0, static_cast<size_t>(s->pitch) * static_cast<size_t>(s->height));
     }
@@ -881,6 +1296,7 @@ Result TextOut(Surface* s, int x, int y, const char* text, uint32_t textBgr, uin
     if (s == nullptr || text == nullptr) return DDERR_INVALIDPARAMS;
     if (s->locked) return DDERR_SURFACEBUSY;
     if (s->lost) return DDERR_SURFACELOST;
+    BeforeWrite(s);
     const int bpp = s->format.bytesPerPixel;
     const uint32_t fg = PixelFromBgr(s->format, textBgr);
     const uint32_t bg = PixelFromBgr(s->format, backBgr);

@@ -111,10 +111,12 @@ Result SurfaceGetAttached(Surface* front, Surface** back);
 // window thread and paces to the frame interval (MediaSettings::frameMs; no pacing while the
 // manual clock of the base layer runs). On a surface without chain: DDERR_NOTFLIPPABLE.
 // DDERR_SURFACEBUSY while either buffer is locked; fail point "ddraw.flip".
-Result Flip(Surface* front, bool wait);
+// changed (optional): the only areas in which the frame can differ from the one handed over
+// before (the rest is not compared); the caller answers for it.
+Result Flip(Surface* front, bool wait, const std::vector<Rect>* changed = nullptr);
 // Hands the display's primary surface over as it is (no swap): for a primary without chain,
-// which is shown as drawn. pace: wait for the frame interval as Flip does.
-Result Present(Display* d, bool pace);
+// which is shown as drawn. pace: wait for the frame interval as Flip does; changed as for Flip.
+Result Present(Display* d, bool pace, const std::vector<Rect>* changed = nullptr);
 // Frames handed over so far (Flip and Present) and frames put on screen. A frame the same as the
 // one on screen counts as put on screen at once, on the drawing thread: the window thread is not
 // woken, nothing is uploaded or drawn again (FramesDrawn counts the frames it did draw).
@@ -158,6 +160,35 @@ Result SurfaceRestore(Surface* s);
 // Test hook: marks every surface of the display lost and clears its pixels, as a display mode
 // switch by another program would.
 void TestLoseSurfaces(Display* d);
+
+// ---- recorded drawing ------------------------------------------------------------------------------
+// A surface on which the same picture is composed frame after frame (the game's frame) can record
+// the copies and fills made onto it between SurfaceBeginRecord and SurfaceEndRecord instead of
+// doing them at once. The end compares them with those of the recording before: an operation
+// without an equal one in the other frame (the same source with the same pixels, the same area,
+// the same colour) marks its area as changed, and the operations are carried out inside the
+// changed areas only. The pixels are the same as if everything had been drawn: outside those
+// areas the frame before drew the same there.
+// Whatever has to see the pixels meanwhile ends the recording early, and everything recorded is
+// carried out then, the rest at once (the frame counts as changed everywhere): a lock of the
+// surface, a copy from it, text onto it, a write to a surface it copied from (its pixels or its
+// colour key) or the end of such a surface. Writes to the surface between two recordings make the
+// next one change everywhere, too. One recording at a time (DDERR_SURFACEBUSY for a second); not
+// for the screens (a flip chain: DDERR_INVALIDPARAMS).
+struct RecordStats {
+    int ops = 0;        // operations recorded
+    int changedOps = 0; // without their equal in the other frame (in both frames)
+    int rects = 0;      // changed areas
+    long area = 0;      // pixels drawn
+    bool whole = false; // the whole surface drawn
+};
+Result SurfaceBeginRecord(Surface* s);
+// A number that changes whenever the pixels of s may have changed (a write, a lock, a flip, a
+// restore): equal numbers mean the same pixels. 0 for null.
+uint64_t SurfaceGeneration(Surface* s);
+// changed receives the changed areas (not overlapping; the whole surface as one rectangle when it
+// all counts as changed). DDERR_INVALIDPARAMS when no recording runs.
+Result SurfaceEndRecord(Surface* s, std::vector<Rect>* changed, RecordStats* stats = nullptr);
 
 // Draws text with the layer's built-in 8 × 8 character cell font (printable ASCII; other bytes
 // show as a box) into the surface, which must not be locked. Colours are 0x00BBGGRR values; with

@@ -3,6 +3,7 @@
 
 #include "Base/LogSys.h"
 #include "Platform/Base/PlatBase.h"
+#include "Platform/Media/FrameScaler.h"
 #include "Platform/Media/MediaInternal.h"
 #include "Platform/Media/PlatTouch.h"
 
@@ -171,10 +172,24 @@ struct Window {
     uint32_t texFormat = 0;
     bool textureFresh = false; // needs the shown frame uploaded
     bool wideTexture = false;  // the frame is widened to 32 bits here (see FrameTextureFormat)
-    std::vector<uint32_t> lut; // 16-bit pixel → 0x00RRGGBB, for widening
+    struct Run {
+        int y0, y1; // rows [y0, y1)
+        int x0, x1; // in which pixels [x0, x1) changed
+    };
+    // Without an accelerated renderer the frame is scaled here onto the window's own pixels, only
+    // where pixels changed (FrameScaler.h), and only those are handed to the system.
+    bool ownScaling = false;
+    media::FrameScaler scaler;
+    // the window's pixels as last drawn on (compared: a resize makes new ones)
+    SDL_Surface* surface = nullptr;
+    int surfaceW = 0, surfaceH = 0;
+    std::vector<uint32_t> scaled;      // rows for window pixels of another format
+    std::vector<Run> destRuns;         // window rows and columns to draw (scratch)
+    std::vector<SDL_Rect> updateRects; // and to hand to the system
+    std::vector<uint32_t> lut;         // 16-bit pixel → 0x00RRGGBB, for widening
     uint32_t lutGreenMask = 0;
-    std::vector<std::pair<int, int>> runs; // rows to upload (scratch)
-    bool capture = false;                  // test hook: read the next drawn frame back
+    std::vector<Run> runs; // frame rows that changed, to upload (scratch)
+    bool capture = false;  // test hook: read the next drawn frame back
     std::vector<uint8_t> captured;
     int capturedW = 0, capturedH = 0;
     WndProc proc = nullptr;
@@ -261,11 +276,13 @@ const std::vector<DumpRequest>& DumpRequests() {
     return requests;
 }
 
-// How frames are put into the window's texture. The frame's own pixel format is handed to the
-// renderer, which converts and scales it, and only the rows that changed are uploaded. The software
-// renderer scales a 16 or 24-bit texture several times slower than a 32-bit one (it converts the
-// whole texture on every present), so with it, and when asked for (MediaSettings::presentTexture),
-// the changed rows are widened to 32 bits here instead (cheaply, by table).
+// How frames are put into the window's texture (accelerated renderers, or when asked for by
+// MediaSettings::presentTexture). The frame's own pixel format is handed to the renderer, which
+// converts and scales it, and only the rows that changed are uploaded. The software renderer
+// scales a 16 or 24-bit texture several times slower than a 32-bit one (it converts the whole
+// texture on every present), so where it is asked for, the changed rows are widened to 32 bits
+// here instead (cheaply, by table). Without a choice, the software renderer is not used at all
+// (PresentOwn).
 constexpr uint32_t kWideFormat = SDL_PIXELFORMAT_RGB888;
 
 uint32_t FrameTextureFormat(const PixelFormat& f) {
@@ -366,14 +383,22 @@ int FrameWidthOf(Window* w, int* h) {
     return s.frameWidth;
 }
 
+// The output's size in pixels (more than the window's size on high-density screens).
+void OutputSize(Window* w, int winW, int winH, int* outW, int* outH) {
+    if (w->renderer != nullptr && SDL_GetRendererOutputSize(w->renderer, outW, outH) == 0) return;
+    if (w->ownScaling) {
+        SDL_GetWindowSizeInPixels(w->sdl, outW, outH);
+        if (*outW > 0 && *outH > 0) return;
+    }
+    *outW = winW;
+    *outH = winH;
+}
+
 // Window coordinates → frame coordinates of the pointer; true when the point lies on the frame.
 bool WindowToFrame(Window* w, int x, int y, int* fx, int* fy) {
     int winW = 0, winH = 0, outW = 0, outH = 0, frameH = 0;
     SDL_GetWindowSize(w->sdl, &winW, &winH);
-    if (w->renderer == nullptr || SDL_GetRendererOutputSize(w->renderer, &outW, &outH) != 0) {
-        outW = winW;
-        outH = winH;
-    }
+    OutputSize(w, winW, winH, &outW, &outH);
     int frameW = FrameWidthOf(w, &frameH);
     return MapPointer(x, y, winW, winH, outW, outH, frameW, frameH, fx, fy);
 }
@@ -382,10 +407,7 @@ bool WindowToFrame(Window* w, int x, int y, int* fx, int* fy) {
 void FrameToWindow(Window* w, int fx, int fy, int* x, int* y) {
     int winW = 0, winH = 0, outW = 0, outH = 0, frameH = 0;
     SDL_GetWindowSize(w->sdl, &winW, &winH);
-    if (w->renderer == nullptr || SDL_GetRendererOutputSize(w->renderer, &outW, &outH) != 0) {
-        outW = winW;
-        outH = winH;
-    }
+    OutputSize(w, winW, winH, &outW, &outH);
     int frameW = FrameWidthOf(w, &frameH);
     ViewRect v = LetterboxRect(outW, outH, frameW, frameH);
     double px = v.x + (fx + 0.5) * v.w / frameW;
@@ -395,7 +417,7 @@ void FrameToWindow(Window* w, int fx, int fy, int* x, int* y) {
 }
 
 bool EnsureRenderer(Window* w) {
-    if (w->renderer != nullptr) return true;
+    if (w->renderer != nullptr || w->ownScaling) return true;
     w->renderer = SDL_CreateRenderer(w->sdl, -1, 0);
     if (w->renderer == nullptr) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_SOFTWARE);
     if (w->renderer == nullptr) {
@@ -406,8 +428,119 @@ bool EnsureRenderer(Window* w) {
     const bool software =
         SDL_GetRendererInfo(w->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     const int asked = GetMediaSettings().presentTexture;
+    if (software && asked == 0) {
+        // The software renderer scales the whole frame on every present: the window's own
+        // pixels are drawn here instead (the renderer goes, as the two cannot share the window).
+        SDL_DestroyRenderer(w->renderer);
+        w->renderer = nullptr;
+        if (SDL_GetWindowSurface(w->sdl) != nullptr) {
+            w->ownScaling = true;
+            w->textureFresh = true;
+            return true;
+        }
+        LogPrintf(nullptr, LOG_WARNING, "PLATFORM: no pixels for the window: %s", SDL_GetError());
+        w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_SOFTWARE);
+        if (w->renderer == nullptr) return false;
+    }
     w->wideTexture = asked == 2 || (asked == 0 && software);
     return true;
+}
+
+// Rows of the shown frame scaled onto the window's own pixels: all of them (whole, also the bars
+// around the frame) or the window rows that depend on the frame rows that changed (runs); those
+// window rows alone are handed to the system.
+void PresentOwn(Window* w, const media::Mailbox& box, const std::vector<Window::Run>& runs, bool whole) {
+    SDL_Surface* s = SDL_GetWindowSurface(w->sdl);
+    if (s == nullptr || s->w <= 0 || s->h <= 0) return;
+    if (s != w->surface || s->w != w->surfaceW || s->h != w->surfaceH) {
+        w->surface = s;
+        w->surfaceW = s->w;
+        w->surfaceH = s->h;
+        whole = true;
+    }
+    const ViewRect v = LetterboxRect(s->w, s->h, box.shownW, box.shownH);
+    media::FrameScaler& sc = w->scaler;
+    if (sc.SrcWidth() != box.shownW || sc.SrcHeight() != box.shownH || sc.DstWidth() != v.w ||
+        sc.DstHeight() != v.h || sc.Nearest() != w->nearest)
+        whole = true;
+    sc.Setup(box.shownW, box.shownH, v.w, v.h, w->nearest, box.shownFormat);
+    std::vector<Window::Run>& rows = w->destRuns;
+    rows.clear();
+    if (whole) {
+        rows.push_back(Window::Run{0, v.h, 0, v.w});
+    } else {
+        for (const Window::Run& r : runs) {
+            int d0 = 0, d1 = 0, c0 = 0, c1 = 0;
+            sc.DestRows(r.y0, r.y1, &d0, &d1);
+            sc.DestCols(r.x0, r.x1, &c0, &c1);
+            if (d0 >= d1 || c0 >= c1) continue;
+            if (!rows.empty() && d0 <= rows.back().y1) {
+                Window::Run& last = rows.back();
+                last.y1 = std::max(last.y1, d1);
+                last.x0 = std::min(last.x0, c0);
+                last.x1 = std::max(last.x1, c1);
+            } else {
+                rows.push_back(Window::Run{d0, d1, c0, c1});
+            }
+        }
+    }
+    if (rows.empty()) return;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    if (whole) {
+        // the bars around the frame
+        const uint32_t black = SDL_MapRGB(s->format, 0, 0, 0);
+        const SDL_Rect bars[4] = {{0, 0, s->w, v.y},
+                                  {0, v.y + v.h, s->w, s->h - v.y - v.h},
+                                  {0, v.y, v.x, v.h},
+                                  {v.x + v.w, v.y, s->w - v.x - v.w, v.h}};
+        for (const SDL_Rect& r : bars)
+            if (r.w > 0 && r.h > 0) SDL_FillRect(s, &r, black);
+    }
+    const int srcPitch = box.shownW * box.shownFormat.bytesPerPixel;
+    const bool direct =
+        s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888;
+    auto* base = static_cast<uint8_t*>(s->pixels);
+    for (const Window::Run& r : rows) {
+        const int d0 = r.y0, d1 = r.y1, c0 = r.x0, c1 = r.x1;
+        uint8_t* at = base + static_cast<size_t>(v.y + d0) * static_cast<size_t>(s->pitch) +
+                      static_cast<size_t>(v.x + c0) * s->format->BytesPerPixel;
+        if (direct) {
+            sc.Scale(box.shown.data(), srcPitch, d0, d1, c0, c1, reinterpret_cast<uint32_t*>(at), s->pitch);
+            if (s->format->format == SDL_PIXELFORMAT_ARGB8888)
+                for (int d = d0; d < d1; ++d) {
+                    auto* p = reinterpret_cast<uint32_t*>(at + static_cast<size_t>(d - d0) * s->pitch);
+                    for (int x = 0; x < c1 - c0; ++x)
+                        p[x] |= 0xFF000000u;
+                }
+        } else {
+            w->scaled.resize(static_cast<size_t>(c1 - c0) * static_cast<size_t>(d1 - d0));
+            sc.Scale(box.shown.data(), srcPitch, d0, d1, c0, c1, w->scaled.data(), (c1 - c0) * 4);
+            SDL_ConvertPixels(c1 - c0, d1 - d0, SDL_PIXELFORMAT_RGB888, w->scaled.data(), (c1 - c0) * 4,
+                              s->format->format, at, s->pitch);
+        }
+    }
+    if (w->capture) {
+        // test hook: the window's pixels of the frame, in the frame's own format
+        const int bpp = box.shownFormat.bytesPerPixel;
+        w->captured.resize(static_cast<size_t>(v.w) * v.h * bpp);
+        const uint8_t* from = base + static_cast<size_t>(v.y) * static_cast<size_t>(s->pitch) +
+                              static_cast<size_t>(v.x) * s->format->BytesPerPixel;
+        if (SDL_ConvertPixels(v.w, v.h, s->format->format, from, s->pitch,
+                              FrameTextureFormat(box.shownFormat), w->captured.data(), v.w * bpp) == 0) {
+            w->capturedW = v.w;
+            w->capturedH = v.h;
+        }
+        w->capture = false;
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    std::vector<SDL_Rect>& rects = w->updateRects;
+    rects.clear();
+    if (whole)
+        rects.push_back(SDL_Rect{0, 0, s->w, s->h});
+    else
+        for (const Window::Run& r : rows)
+            rects.push_back(SDL_Rect{v.x + r.x0, v.y + r.y0, r.x1 - r.x0, r.y1 - r.y0});
+    SDL_UpdateWindowSurfaceRects(w->sdl, rects.data(), static_cast<int>(rects.size()));
 }
 
 // Shows the newest handed-over frame (or, with force, the one on screen again): the rows that
@@ -415,9 +548,9 @@ bool EnsureRenderer(Window* w) {
 // window.
 void PresentPending(Window* w, bool force) {
     auto box = BoxOf(w);
-    if (!box || w->renderer == nullptr) return;
+    if (!box || (w->renderer == nullptr && !w->ownScaling)) return;
     bool fresh = false, whole = false;
-    std::vector<std::pair<int, int>>& runs = w->runs; // rows to upload: [first, end)
+    std::vector<Window::Run>& runs = w->runs; // rows to upload
     runs.clear();
     {
         std::lock_guard<std::mutex> lock(box->m);
@@ -432,13 +565,22 @@ void PresentPending(Window* w, bool force) {
                 whole = true;
             } else {
                 for (int y = 0; y < box->h; ++y) {
-                    if (!box->dirty[static_cast<size_t>(y)]) continue;
-                    std::memcpy(box->shown.data() + row * static_cast<size_t>(y),
-                                box->pixels.data() + row * static_cast<size_t>(y), row);
-                    if (!runs.empty() && runs.back().second == y)
-                        runs.back().second = y + 1;
-                    else
-                        runs.emplace_back(y, y + 1);
+                    const size_t i = static_cast<size_t>(y);
+                    if (!box->dirty[i]) continue;
+                    // the rest of the row is the same in both (the span holds every change)
+                    const int x0 = box->dirtyX0[i], x1 = box->dirtyX1[i];
+                    const size_t bpp = static_cast<size_t>(box->format.bytesPerPixel);
+                    std::memcpy(box->shown.data() + row * i + static_cast<size_t>(x0) * bpp,
+                                box->pixels.data() + row * i + static_cast<size_t>(x0) * bpp,
+                                static_cast<size_t>(x1 - x0) * bpp);
+                    if (!runs.empty() && runs.back().y1 == y) {
+                        Window::Run& last = runs.back();
+                        last.y1 = y + 1;
+                        last.x0 = std::min(last.x0, x0);
+                        last.x1 = std::max(last.x1, x1);
+                    } else {
+                        runs.push_back(Window::Run{y, y + 1, x0, x1});
+                    }
                 }
             }
             std::fill(box->dirty.begin(), box->dirty.end(), 0);
@@ -448,6 +590,18 @@ void PresentPending(Window* w, bool force) {
     }
     if (!fresh && !force) return;
     if (box->shownW <= 0) return;
+    if (w->ownScaling) {
+        PresentOwn(w, *box, runs, whole || force || w->textureFresh);
+        w->textureFresh = false;
+        box->drawn.fetch_add(1);
+        if (fresh) {
+            const std::string path = media::DumpPathFor(box->presented.fetch_add(1) + 1);
+            if (!path.empty())
+                WriteBitmap24(path.c_str(), box->shown.data(), box->shownW * box->shownFormat.bytesPerPixel,
+                              box->shownW, box->shownH, box->shownFormat);
+        }
+        return;
+    }
     // Only this thread changes `shown`, so it is read here without the lock.
     const uint32_t fmt = w->wideTexture ? kWideFormat : FrameTextureFormat(box->shownFormat);
     if (w->texture == nullptr || w->texW != box->shownW || w->texH != box->shownH || w->texFormat != fmt) {
@@ -465,11 +619,11 @@ void PresentPending(Window* w, bool force) {
         w->textureFresh = true;
     }
     if (w->textureFresh || whole) {
-        runs.assign(1, {0, box->shownH});
+        runs.assign(1, Window::Run{0, box->shownH, 0, box->shownW});
         w->textureFresh = false;
     }
-    for (const auto& [y0, y1] : runs)
-        if (!UploadRows(w, *box, y0, y1)) w->textureFresh = true; // whole again next time
+    for (const Window::Run& r : runs)
+        if (!UploadRows(w, *box, r.y0, r.y1)) w->textureFresh = true; // whole again next time
     int outW = 0, outH = 0;
     if (SDL_GetRendererOutputSize(w->renderer, &outW, &outH) != 0) SDL_GetWindowSize(w->sdl, &outW, &outH);
     ViewRect v = LetterboxRect(outW, outH, box->shownW, box->shownH);

@@ -32,6 +32,9 @@
 //
 // Presentation. Full screen keeps the desktop resolution and scales the frame up with its aspect
 // kept (black bars), filtered linearly, or nearest-neighbour when MediaSettings::nearest is set.
+// The scaling is the renderer's where there is an accelerated one; otherwise (the software
+// renderer: the dummy driver, X servers without acceleration) the layer's own (FrameScaler.h),
+// which draws only the window rows of the frame rows that changed.
 // The windowed mode (MediaSettings::windowed, the start option "--windowed", CORV_WINDOWED=1) is a
 // resizable window of the frame size that scales the same way.
 //
@@ -70,9 +73,10 @@ struct MediaSettings {
     // the start-up should ask the graphics system for (16-bit modes are 5-6-5 then).
     int pixelFormat = 565;
     int frameMs = 16; // frame interval that Flip paces to; 0 = unpaced
-    // How frames reach the window's texture: 0 as suits the renderer (the frame's own pixel format,
-    // widened to 32 bits first for the software renderer), 1 always the frame's own format, 2 always
-    // widened to 32 bits. Applies to windows whose renderer is made afterwards.
+    // How frames reach the window: 0 as suits the renderer (an accelerated one gets a texture of
+    // the frame's own pixel format; without one the frame is scaled here onto the window's own
+    // pixels, only the rows that changed), 1 always a texture of the frame's own format, 2 always a
+    // texture widened to 32 bits. Applies to windows whose renderer is made afterwards.
     int presentTexture = 0;
     int frameWidth = 800; // frame size used before a display mode is set
     int frameHeight = 600;
