@@ -220,6 +220,7 @@ bool ParseRecord(std::string_view text, GameRecord& out, std::string* why) {
         }
         if (line.empty() || line[0] == '#') continue;
         const std::vector<std::string_view> w = Words(line);
+        if (w.empty()) continue; // a line of blanks
         const std::string_view key = w[0];
         auto value = [&](size_t k, auto& v, auto lo, auto hi) {
             if (w.size() <= k || !Number(w[k], v) || v < lo || v > hi)

@@ -200,6 +200,12 @@ TEST_F(GameRecordTest, ABadRecordIsRefusedWithTheLineAndTheReason) {
     std::string why;
     ASSERT_TRUE(corv::ParseRecord(good, back, &why)) << why;
     EXPECT_EQ(corv::RecordText(back), good);
+    // lines of blanks and comments are skipped (a line of blanks once read past its end)
+    const size_t second = good.find('\n') + 1;
+    ASSERT_TRUE(
+        corv::ParseRecord(good.substr(0, second) + "   \n# a note\n" + good.substr(second), back, &why))
+        << why;
+    EXPECT_EQ(corv::RecordText(back), good);
 
     auto replaced = [&](const std::string& from, const std::string& to) {
         std::string s = good;
