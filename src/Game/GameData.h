@@ -1,7 +1,9 @@
 // GAME_DATA: the shared state of one program run through which the game screen, the tutorial and
-// the game map talk: input flags set by the screen's input callback (or a harness) and read and
-// cleared by the turn driver, the save and load names, the pause flag and the time stamp of the
-// turn-time accounting. One record per run; only the main thread touches it.
+// the game map talk: input flags set by the screen's input callback (or a harness), read and
+// cleared once a pass by the screen's input translator (corv::ScreenInput, which turns them into
+// the person's intents), the goal box and zoom count the turn driver keeps, the save and load
+// names, the pause flag and the time stamp of the turn-time accounting. One record per run; only
+// the main thread touches it.
 #pragma once
 
 #include "Base/GamePaths.h"
