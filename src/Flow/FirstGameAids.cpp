@@ -35,7 +35,7 @@ constexpr int kGlowCentre = 56; // the diamond's centre in a glow picture, both 
 // where things are on the 800 x 600 screen
 constexpr int kHelpX = 50, kHelpY = 560, kHelpSize = 25; // beside the in-game button
 constexpr int kBoardX = 100, kBoardY = 100, kBoardW = 600, kBoardH = 400;
-constexpr int kPlateX = 80, kPlateY = 540, kPlateW = 200, kPlateH = 56;
+constexpr int kPlateX = 110, kPlateY = 540, kPlateW = 200, kPlateH = 56;
 
 // the texts
 constexpr int kHelpClosing = 245, kDeviceLabel = 246; // 246 … 249 mouse, keys, touch, gamepad

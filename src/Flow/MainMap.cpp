@@ -6,6 +6,7 @@
 #include "Base/Thread.h"
 #include "Base/Timer.h"
 #include "Flow/FirstGameAids.h"
+#include "Flow/MainMapHint.h"
 #include "Flow/PlayerFiles.h"
 #include "Flow/ScreenHost.h"
 #include "Game/GameMap.h"
@@ -75,6 +76,7 @@ MAINMAP::MAINMAP(GLOBAL_CONTROL_BASE* control, GAME_DATA* data, corv::Presentati
     MENU_SetFileControl(control_->file_ctrl);
     host_ = std::make_unique<flow::ScreenHost>(this);
     aids_ = std::make_unique<flow::FirstGameAids>(this, paths::PlayerFile(flow::kSettingsFile).c_str());
+    moveHint_ = std::make_unique<flow::MoveHint>(this);
     // a switch of the view centres the close-up on the figure on turn at once
     if (map_->Iso() != nullptr) map_->Iso()->onZoomChanged = [this] { host_->KeepFigureInSight(true); };
     LoadGraphics();
@@ -88,6 +90,7 @@ MAINMAP::MAINMAP(GLOBAL_CONTROL_BASE* control, GAME_DATA* data, corv::Presentati
 MAINMAP::~MAINMAP() {
     if (main_map == this) main_map = nullptr;
     aids_.reset();
+    moveHint_.reset();
     if (map_ && map_->Iso() != nullptr) map_->Iso()->onZoomChanged = nullptr;
     host_.reset();
     ReleaseCeremony();
@@ -332,6 +335,7 @@ void MAINMAP::HandleInput(IOEVE* e) {
     data_->mouse_y = mouseY_;
     if (control_->active_frame == nullptr || control_->active_frame->id != PRGFRAME_GAME_SCREEN) return;
     if (aids_ && aids_->TakesInput(*e)) return;
+    if (moveHint_ && moveHint_->TakesInput(*e)) return;
     if (gui_ && gui_->HandleInput(e)) return;
     if (TutorialRuns() && host_->TutorialSwallows(*e)) return;
 

@@ -44,6 +44,7 @@ enum class REQUESTER_KIND;
 namespace flow {
 class ScreenHost;
 class FirstGameAids;
+class MoveHint;
 } // namespace flow
 
 class MAINMAP {
@@ -85,6 +86,8 @@ public:
 
     // The help, the first-turn line and the settings page over the screen.
     flow::FirstGameAids* Aids() const { return aids_.get(); }
+    // The hint (H, the lamp beside the "?").
+    flow::MoveHint* Hint() const { return moveHint_.get(); }
 
     // The input callback of the game screen's program frame.
     static int InputCallback(IOEVE* event);
@@ -92,6 +95,7 @@ public:
 private:
     friend class flow::ScreenHost;
     friend class flow::FirstGameAids;
+    friend class flow::MoveHint;
 
     // ---- per pass (MainMap.cpp) ----
     void PerPass();
@@ -185,6 +189,7 @@ private:
     std::unique_ptr<HIGHSCORE_TABLE> highscores_;
     std::unique_ptr<flow::ScreenHost> host_;
     std::unique_ptr<flow::FirstGameAids> aids_; // the help, the first-turn line, the settings page
+    std::unique_ptr<flow::MoveHint> moveHint_;  // the hint
 
     // screens of the states (one each while its state is active)
     std::unique_ptr<COR_SCREEN> mainMenu_, options_, ingame_, loadList_, riddleList_, highscoreList_;

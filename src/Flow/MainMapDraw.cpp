@@ -7,6 +7,7 @@
 #include "Base/Timer.h"
 #include "Flow/FirstGameAids.h"
 #include "Flow/MainMap.h"
+#include "Flow/MainMapHint.h"
 #include "Flow/ScreenHost.h"
 #include "Flow/ScreenTexts.h"
 #include "Font/Font.h"
@@ -171,6 +172,7 @@ void MAINMAP::Draw() {
     host_->DrawTutorialPicture(offscreen_);
     map_->SetTimePaused(TutorialRuns() || !timeLimit_ || map_->turn.timeLimit == 0);
     if (gui_) gui_->DrawAll();
+    moveHint_->DrawOver(offscreen_);
     aids_->DrawOver(offscreen_);
     DrawPadFocus();
     DrawPointer();
@@ -219,6 +221,7 @@ void MAINMAP::DrawGameView() {
     aids_->DrawUnderBoard(offscreen_);
     host_->DrawEffects(offscreen_, 1);
     host_->DrawBoard(offscreen_);
+    moveHint_->DrawOverBoard(offscreen_);
     host_->DrawEffects(offscreen_, 0);
     if (map_->turn.state != TURN_GAME_OVER) {
         if (!InRiddle()) DrawTimeDisplay();

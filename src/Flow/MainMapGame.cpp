@@ -2,6 +2,7 @@
 // included), the in-game menu with the saving it starts, and the tutorial's quit requester.
 #include "Base/Timer.h"
 #include "Flow/MainMap.h"
+#include "Flow/MainMapHint.h"
 #include "Flow/ScreenHost.h"
 #include "Flow/ScreenTexts.h"
 #include "Game/GameMap.h"
@@ -26,6 +27,7 @@ void MAINMAP::StateGame() {
     } else {
         map_->Update(*data_);
     }
+    moveHint_->Pass();
     if (TutorialRuns()) {
         const SCREEN_STATE next = host_->Tutorial().FailurePass(*host_, *host_);
         if (next != SCREEN_STATE::GAME) {

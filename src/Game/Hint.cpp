@@ -45,6 +45,24 @@ bool PrepareThinker(THINX& thinker) {
 
 } // namespace
 
+HintRefusal HintRefused(const BASEMAP& board, int seat, bool riddleLost, bool tutorial) {
+    if (tutorial) return HintRefusal::Tutorial;
+    if (seat < 0 || seat >= board.GetPlayerCount() || seat != board.GetCurrentPlayer())
+        return HintRefusal::NotOnTurn;
+    if (board.IsAIPlayer(seat)) return HintRefusal::Computer;
+    if (board.HasFinished(seat)) return HintRefusal::Finished;
+    if (board.turn.riddle == 1 && !riddleLost) return HintRefusal::Riddle;
+    if (board.turn.state != TURN_SHIFT) return HintRefusal::NotPushing;
+    return HintRefusal::None;
+}
+
+int ChargeHint(BASEMAP& board, int seat) {
+    if (seat < 0 || seat >= board.GetPlayerCount()) return 0;
+    const int before = board.GetPoints(seat);
+    board.AddPoints(seat, -kHintCost);
+    return before - board.GetPoints(seat);
+}
+
 bool MakeSeatView(const BASEMAP& board, int seat, BASEMAP& view) {
     if (!board.IsInitialized() || seat < 0 || seat >= board.GetPlayerCount()) return false;
     if (!view.CopyFrom(board)) return false;

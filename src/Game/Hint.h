@@ -36,6 +36,22 @@ struct HintMove {
     std::vector<int> path;
 };
 
+// Why a seat gets no hint now; None: it may have one.
+enum class HintRefusal : uint8_t {
+    None,
+    NotOnTurn,  // the seat is not the player on turn
+    Computer,   // a computer player needs none
+    Finished,   // the seat has collected all its goals
+    NotPushing, // only while the spare tile waits to be pushed (the shift phase)
+    Riddle,     // a riddle is the puzzle itself: only once it has been lost
+    Tutorial,   // the tutorial plays its own turns
+};
+// riddleLost: this riddle has been lost once (the player may then see how it goes); tutorial: the
+// board is the tutorial's.
+HintRefusal HintRefused(const BASEMAP& board, int seat, bool riddleLost, bool tutorial);
+// The seat pays for a hint (kHintCost, the score not below zero); returns what was taken.
+int ChargeHint(BASEMAP& board, int seat);
+
 // The board as `seat` knows it: a copy in which every other seat's goal cards are its home
 // object, and the seat plays as a person. False when the board cannot be copied.
 bool MakeSeatView(const BASEMAP& board, int seat, BASEMAP& view);

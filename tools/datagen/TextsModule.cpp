@@ -143,6 +143,7 @@ const Use kUses[] = {
     {280, 280, 4, 520, 24, "controls help title"},
     {281, 288, 3, 430, 18, "controls help line"},
     {290, 292, 3, 188, 18, "first-turn plate line"},
+    {300, 305, 3, 300, 18, "hint line beside the buttons"},
 };
 
 bool Check(const Context& ctx) {
