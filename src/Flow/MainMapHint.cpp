@@ -75,6 +75,26 @@ bool FieldCentre(corv::CORVISOENGINE* iso, int field, int* x, int* y) {
     return false;
 }
 
+const char* RefusalWord(corv::HintRefusal r) {
+    switch (r) {
+    case corv::HintRefusal::None:
+        return "none";
+    case corv::HintRefusal::NotOnTurn:
+        return "not on turn";
+    case corv::HintRefusal::Computer:
+        return "a computer player";
+    case corv::HintRefusal::Finished:
+        return "finished";
+    case corv::HintRefusal::NotPushing:
+        return "not while the spare tile waits";
+    case corv::HintRefusal::Riddle:
+        return "a riddle not yet lost";
+    case corv::HintRefusal::Tutorial:
+        return "the tutorial";
+    }
+    return "?";
+}
+
 } // namespace
 
 MoveHint::MoveHint(MAINMAP* screen) : screen_(screen) {
@@ -128,6 +148,8 @@ bool MoveHint::Ask() {
     refusal_ = corv::HintRefused(map, seat, RiddleLost(), m.TutorialRuns() || m.tutorialGame_);
     if (refusal_ == corv::HintRefusal::None && (m.data_->paused || m.state_ != SCREEN_STATE::GAME))
         refusal_ = corv::HintRefusal::NotPushing;
+    if (refusal_ != corv::HintRefusal::None)
+        LogInfo("MoveHint: no hint for player %d: %s", seat, RefusalWord(refusal_));
     switch (refusal_) {
     case corv::HintRefusal::None:
         break;
@@ -186,6 +208,11 @@ void MoveHint::Pass() {
         answered_ = false;
         ++given_;
         const int paid = corv::ChargeHint(map, hint_.seat);
+        LogInfo("MoveHint: hint for player %d: the spare tile in at field %d with sides %d, a walk of %d "
+                "fields%s; "
+                "%d points paid",
+                hint_.seat, hint_.insertField, hint_.spareBounds, static_cast<int>(hint_.path.size()),
+                hint_.reachesGoal ? " to the goal" : "", paid);
         Say(FillIn(MENU_Text(kTextHintPaid), std::to_string(paid).c_str()), kLineMs);
     }
     if (previewing_ && !m.data_->paused && Preview()) previewing_ = false;
