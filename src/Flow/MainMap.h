@@ -86,7 +86,7 @@ public:
 
     // The help, the first-turn line and the settings page over the screen.
     flow::FirstGameAids* Aids() const { return aids_.get(); }
-    // The hint (H, the lamp beside the "?").
+    // The hint (H, the bulb beside the "?").
     flow::MoveHint* Hint() const { return moveHint_.get(); }
 
     // The input callback of the game screen's program frame.

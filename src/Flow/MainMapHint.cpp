@@ -27,7 +27,7 @@ namespace flow {
 namespace {
 
 constexpr const char* kArt = "data\\gfx\\corvhelp.bcf";
-// the container's entries: the lamp in three looks, the marks of a walk's fields and of its end
+// the container's entries: the bulb in three looks, the marks of a walk's fields and of its end
 // in the colours of figures 0 … 3
 constexpr int kLampImage = 9, kStepImage = 12, kEndImage = 16;
 constexpr int kLineX = 17, kLineY = 520; // above the buttons
@@ -160,7 +160,7 @@ bool MoveHint::Ask() {
         Say(MENU_Text(kTextHintNotNow), kLineMs);
         return false;
     default:
-        return false; // a computer's turn, the tutorial: the lamp is not there
+        return false; // a computer's turn, the tutorial: the bulb is not there
     }
     // One hint a turn: asking again shows the same one again, at no cost.
     if ((shown_ || search_.Running()) && SameTurn()) {

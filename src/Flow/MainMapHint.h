@@ -1,11 +1,11 @@
-// The hint on the game screen: a person on turn presses H or the lamp beside the "?" while the
+// The hint on the game screen: a person on turn presses H or the bulb beside the "?" while the
 // spare tile waits to be pushed. The hint's search (Game/Hint.h) runs on its own thread; when it
 // answers, the seat pays for it, the spare tile glides to the suggested insert place and turns to
 // the suggested side (it is not pushed: the person still decides), and after the push the
 // suggested walk is marked on the board until the figure sets off. A line beside the buttons says
-// what happened; pointing at the lamp shows what a hint costs.
+// what happened; pointing at the bulb shows what a hint costs.
 //
-// None for computer players and in the tutorial (the lamp is not shown), and none in a riddle
+// None for computer players and in the tutorial (the bulb is not shown), and none in a riddle
 // until that riddle has been lost once in this run.
 #pragma once
 
@@ -28,14 +28,14 @@ public:
     MoveHint(const MoveHint&) = delete;
     MoveHint& operator=(const MoveHint&) = delete;
 
-    // Offered the game screen's input events after the help: H and the lamp; true when used.
+    // Offered the game screen's input events after the help: H and the bulb; true when used.
     bool TakesInput(const IOEVE& e);
     // Once per pass of the game state, after the turn driver: takes the search's answer and
     // shows it, forgets a hint whose turn is over.
     void Pass();
     // After the board: the marks of the suggested walk.
     void DrawOverBoard(OSGFX* target);
-    // Over everything but the pointer: the lamp and the line beside it.
+    // Over everything but the pointer: the bulb and the line beside it.
     void DrawOver(OSGFX* target);
 
     // Asks for a hint for the player on turn; false (and the line says why) when there is none.

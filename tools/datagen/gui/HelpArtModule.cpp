@@ -3,7 +3,7 @@
 // dithered halo around the tile's diamond, 112 x 120, the diamond's centre at (56, 56)); 4 … 6:
 // the "?" button beside the in-game button (25 x 25: normal, hovered, pressed); 7: the controls
 // help's board (600 x 400); 8: the plate of a person's first turn (200 x 56); 9 … 11: the hint
-// button beside the "?" (25 x 25, a lamp: normal, hovered, pressed); 12 … 15: the mark of a field
+// button beside the "?" (25 x 25, a light bulb: normal, hovered, pressed); 12 … 15: the mark of a field
 // on the hinted walk in the colour of figure 0 … 3 (22 x 13), 16 … 19: the mark of its end field
 // (34 x 20).
 // And data\gfx\corvsett.bcf, the settings page: 0 its background (800 x 600), 1 … 3 and 4 … 6 the
@@ -89,7 +89,7 @@ Image HelpButton(gui::State s) {
     return img;
 }
 
-// A small oil lamp's flame over its brass foot: what the hint button shows.
+// A light bulb over its screw base: what the hint button shows.
 Image HintButton(gui::State s) {
     gui::PlaqueLook l;
     l.face = gui::Face::Walnut;
@@ -97,19 +97,21 @@ Image HintButton(gui::State s) {
     l.rim = 2;
     Image img = gui::Plaque(25, 25, s, l);
     const int d = s == gui::kPressed ? 1 : 0;
-    const Vec3 flame = s == gui::kHover ? Rgb(255, 236, 140) : Rgb(246, 206, 92);
-    const Vec3 core = Rgb(255, 250, 222);
-    for (int y = 4; y <= 15; ++y)
-        for (int x = 6; x <= 18; ++x) {
-            // a drop: round below, pointed above
-            const float fx = (x + 0.5f - 12.5f) / 5.5f, fy = (y + 0.5f - 12.f) / 6.5f;
-            const float reach = fy < 0 ? 1.f + fy * 0.9f : std::sqrt(std::max(0.f, 1.f - fy * fy));
-            if (std::abs(fx) > reach) continue;
-            Put(img, x + d, y + d, std::abs(fx) < reach * 0.45f && fy > -0.2f ? core : flame);
+    const Vec3 glass = s == gui::kHover ? Rgb(255, 236, 140) : Rgb(246, 206, 92);
+    const Vec3 shine = Rgb(255, 250, 222);
+    for (int y = 3; y <= 17; ++y)
+        for (int x = 5; x <= 20; ++x) {
+            // a round bulb narrowing into its neck
+            const float fx = x + 0.5f - 12.5f, fy = y + 0.5f - 9.5f;
+            const bool globe = fx * fx + fy * fy <= 36.f;
+            const bool neck = y >= 13 && std::abs(fx) <= 3.5f - (y - 13) * 0.25f;
+            if (!globe && !neck) continue;
+            const bool lit = (fx + 2.f) * (fx + 2.f) + (fy + 2.f) * (fy + 2.f) <= 5.f;
+            Put(img, x + d, y + d, lit ? shine : glass);
         }
-    for (int y = 17; y <= 20; ++y)
-        for (int x = 8; x <= 16; ++x)
-            Put(img, x + d, y + d, y == 17 ? Rgb(120, 84, 36) : Rgb(196, 150, 66));
+    for (int y = 18; y <= 21; ++y)
+        for (int x = 10; x <= 15; ++x)
+            Put(img, x + d, y + d, (y % 2) ? Rgb(120, 84, 36) : Rgb(196, 150, 66));
     gui::Finish(img);
     return img;
 }
