@@ -132,6 +132,9 @@ std::string IntentText(const Intent& intent) {
     case IntentKind::Push:
         if (intent.mode == kPushHold) s += " hold";
         break;
+    case IntentKind::BeginMove:
+        s += " " + std::to_string(intent.mode);
+        break;
     case IntentKind::Walk:
         s += " " + std::to_string(intent.field);
         if (intent.mode == kWalkOneStep) s += " step";
@@ -165,6 +168,9 @@ bool IntentWellFormed(const Intent& i, std::string* why) {
         return true;
     case IntentKind::Push:
         if (i.mode > kPushHold) return Fail(why, "unknown push mode " + std::to_string(i.mode));
+        return true;
+    case IntentKind::BeginMove:
+        if (i.mode > (kBeginCloseUp | kBeginThroughWand)) return Fail(why, "walkon is 0 to 3");
         return true;
     case IntentKind::WalkPath:
         if (i.count < 1 || i.count > kMaxIntentPath) return Fail(why, "a path needs 1 to 81 fields");
@@ -228,6 +234,11 @@ bool ParseIntent(std::string_view text, Intent& intent, std::string* why) {
     case IntentKind::Zoom:
         if (!expect(1)) return false;
         if (values[0] != 0 && values[0] != 1) return Fail(why, "zoom is 0 or 1");
+        out.mode = static_cast<uint8_t>(values[0]);
+        break;
+    case IntentKind::BeginMove:
+        if (!expect(1)) return false;
+        if (values[0] < 0 || values[0] > 3) return Fail(why, "walkon is 0 to 3");
         out.mode = static_cast<uint8_t>(values[0]);
         break;
     case IntentKind::WalkPath:

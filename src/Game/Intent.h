@@ -43,6 +43,10 @@ constexpr int kMaxIntentPath = 81;
 constexpr uint8_t kWalkFull = 0;    // the shortest path; the longest to the seat's current goal
 constexpr uint8_t kWalkOneStep = 1; // a neighbouring field only (the close-up view's click)
 constexpr uint8_t kPushHold = 1;    // Push: the shift phase lasts until BeginMove (the line is seen)
+// BeginMove: the view goes to the close-up when the walk fits the board; the walk's last step
+// passes a wall the wand opens on the way (it is not checked against the board before).
+constexpr uint8_t kBeginCloseUp = 1;
+constexpr uint8_t kBeginThroughWand = 2;
 // kind, seat, field (2), side, shown, mode, count, count fields of one byte each
 constexpr size_t kIntentHeaderBytes = 8;
 constexpr size_t kMaxIntentBytes = kIntentHeaderBytes + kMaxIntentPath;
@@ -73,8 +77,8 @@ inline bool operator!=(const Intent& a, const Intent& b) {
 
 // The word of a kind in the text form ("push"); "?" for None.
 const char* IntentWord(IntentKind kind);
-// The text form without the seat: "push", "push hold", "move 20", "walk 31 step", "path 30 31 40", "wand 40 4
-// 0".
+// The text form without the seat: "push", "push hold", "walkon 1", "move 20", "walk 31 step", "path 30 31
+// 40", "wand 40 4 0".
 std::string IntentText(const Intent& intent);
 // Reads a text form (the seat is left as it is). False with a reason for anything else: an
 // unknown word, a missing or extra value, a field outside the board, a side that is no wall.
