@@ -32,6 +32,7 @@ constexpr const char* kArt = "data\\gfx\\corvhelp.bcf";
 constexpr int kLampImage = 9, kStepImage = 12, kEndImage = 16;
 constexpr int kLineX = 17, kLineY = 520; // above the buttons
 constexpr uint32_t kLineMs = 4000;
+constexpr int kPreviewSteps = 400; // passes the preview may take (the glide lasts 300 ms)
 
 uint32_t Now() {
     return static_cast<uint32_t>(GameClock().Now());
@@ -136,7 +137,7 @@ void MoveHint::Say(const std::string& text, uint32_t ms) {
 
 void MoveHint::Forget() {
     search_.Forget();
-    answered_ = shown_ = previewing_ = false;
+    answered_ = shown_ = previewing_ = paying_ = false;
     hint_ = corv::HintMove{};
     turnSeat_ = turnRound_ = -1;
 }
@@ -163,8 +164,11 @@ bool MoveHint::Ask() {
         return false; // a computer's turn, the tutorial: the bulb is not there
     }
     // One hint a turn: asking again shows the same one again, at no cost.
-    if ((shown_ || search_.Running()) && SameTurn()) {
-        if (shown_) previewing_ = true;
+    if ((shown_ || paying_ || search_.Running()) && SameTurn()) {
+        if (shown_) {
+            previewing_ = true;
+            previewSteps_ = 0;
+        }
         return true;
     }
     Forget();
@@ -179,14 +183,20 @@ bool MoveHint::Ask() {
 }
 
 bool MoveHint::Preview() {
-    GAMEMAP& map = *screen_->map_;
+    MAINMAP& m = *screen_;
+    GAMEMAP& map = *m.map_;
     if (map.turn.state != TURN_SHIFT) return true; // pushed meanwhile: only the walk is left to show
     if (map.IsAnimationRunning()) return false;
-    // First the glide to the place, then the turns there, as a person would do it.
-    if (map.GetStackField() != hint_.insertField) return !map.MoveStackTileTo(hint_.insertField);
+    // A pass without progress after a step was asked for: the rules refused it (the person moved
+    // the tile at the same time); the preview gives up rather than fight the person.
+    if (++previewSteps_ > kPreviewSteps) return true;
+    // First the glide to the place, then the turns there, as a person would do it; each step an
+    // intent of the seat, so the game's record holds it.
+    if (map.GetStackField() != hint_.insertField)
+        return !m.QueueIntent(corv::Intent::MoveSpareTo(hint_.seat, hint_.insertField));
     const int turns = corv::HintTurnsFrom(hint_, map);
     if (turns <= 0) return true;
-    return !map.RotateStackTile() || turns == 1;
+    return !m.QueueIntent(corv::Intent::Of(corv::IntentKind::Rotate, hint_.seat));
 }
 
 void MoveHint::Pass() {
@@ -203,17 +213,31 @@ void MoveHint::Pass() {
             Forget();
         }
     }
-    if (answered_ && !shown_ && !m.data_->paused) {
+    if (paying_) {
+        // the turn driver has had a frame to take the hint (and its price)
+        paying_ = false;
+        if (map.Stats().hints == hintsBefore_) {
+            LogError("MoveHint: the hint was refused by the rules.");
+            Forget();
+            return;
+        }
         shown_ = previewing_ = true;
-        answered_ = false;
+        previewSteps_ = 0;
         ++given_;
-        const int paid = corv::ChargeHint(map, hint_.seat);
+        const int paid = pointsBefore_ - map.GetPoints(hint_.seat);
         LogInfo("MoveHint: hint for player %d: the spare tile in at field %d with sides %d, a walk of %d "
                 "fields%s; "
                 "%d points paid",
                 hint_.seat, hint_.insertField, hint_.spareBounds, static_cast<int>(hint_.path.size()),
                 hint_.reachesGoal ? " to the goal" : "", paid);
         Say(FillIn(MENU_Text(kTextHintPaid), std::to_string(paid).c_str()), kLineMs);
+    }
+    if (answered_ && !shown_ && !m.data_->paused) {
+        answered_ = false;
+        hintsBefore_ = map.Stats().hints;
+        pointsBefore_ = map.GetPoints(hint_.seat);
+        paying_ = m.QueueIntent(corv::Intent::Of(corv::IntentKind::Hint, hint_.seat));
+        if (!paying_) Forget();
     }
     if (previewing_ && !m.data_->paused && Preview()) previewing_ = false;
 }

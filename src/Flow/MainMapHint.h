@@ -3,7 +3,8 @@
 // answers, the seat pays for it, the spare tile glides to the suggested insert place and turns to
 // the suggested side (it is not pushed: the person still decides), and after the push the
 // suggested walk is marked on the board until the figure sets off. A line beside the buttons says
-// what happened; pointing at the bulb shows what a hint costs.
+// what happened; pointing at the bulb shows what a hint costs. The hint (with its price), the
+// glide and the turns reach the game as the seat's intents, so the game's record holds them.
 //
 // None for computer players and in the tutorial (the bulb is not shown), and none in a riddle
 // until that riddle has been lost once in this run.
@@ -70,6 +71,10 @@ private:
     bool answered_ = false; // the search answered; the preview may wait for the board
     bool shown_ = false;
     bool previewing_ = false; // the spare tile is on its way to the suggested place and side
+    int previewSteps_ = 0;
+    bool paying_ = false; // the hint's intent waits for the turn driver
+    uint32_t hintsBefore_ = 0;
+    int pointsBefore_ = 0;
     bool pressed_ = false;
     int given_ = 0;
     int turnSeat_ = -1, turnRound_ = -1; // the turn the hint belongs to
