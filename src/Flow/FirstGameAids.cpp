@@ -2,6 +2,7 @@
 
 #include "Base/LogSys.h"
 #include "Flow/MainMap.h"
+#include "Flow/MainMapWatch.h"
 #include "Flow/ScreenHost.h"
 #include "Font/Font.h"
 #include "Game/GameMap.h"
@@ -182,7 +183,8 @@ bool FirstGameAids::HelpButtonShown() const {
 bool FirstGameAids::FirstTurnLineShown() const {
     const MAINMAP& m = *screen_;
     if (art_ == nullptr || CurrentSettings().firstTurnSeen || m.state_ != SCREEN_STATE::GAME) return false;
-    if (m.InRiddle() || m.TutorialRuns() || m.tutorialGame_ || m.data_->paused || m.message_ != nullptr)
+    if (m.InRiddle() || m.TutorialRuns() || m.tutorialGame_ || m.data_->paused || m.message_ != nullptr ||
+        m.watch_->Watching())
         return false;
     const int p = m.map_->GetCurrentPlayer();
     return p >= 0 && p < m.map_->GetPlayerCount() && !m.map_->players[p].isAI &&

@@ -47,6 +47,7 @@ namespace flow {
 class ScreenHost;
 class FirstGameAids;
 class MoveHint;
+class WatchAgain;
 } // namespace flow
 
 class MAINMAP {
@@ -90,6 +91,8 @@ public:
     flow::FirstGameAids* Aids() const { return aids_.get(); }
     // The hint (H, the bulb beside the "?").
     flow::MoveHint* Hint() const { return moveHint_.get(); }
+    // Watching a finished game again (the load list, W on the highscore screen).
+    flow::WatchAgain* Watch() const { return watch_.get(); }
 
     // The input callback of the game screen's program frame.
     static int InputCallback(IOEVE* event);
@@ -98,6 +101,7 @@ private:
     friend class flow::ScreenHost;
     friend class flow::FirstGameAids;
     friend class flow::MoveHint;
+    friend class flow::WatchAgain;
 
     // ---- per pass (MainMap.cpp) ----
     void PerPass();
@@ -195,6 +199,7 @@ private:
     std::unique_ptr<flow::ScreenHost> host_;
     std::unique_ptr<flow::FirstGameAids> aids_; // the help, the first-turn line, the settings page
     std::unique_ptr<flow::MoveHint> moveHint_;  // the hint
+    std::unique_ptr<flow::WatchAgain> watch_;   // watching a finished game again
 
     // screens of the states (one each while its state is active)
     std::unique_ptr<COR_SCREEN> mainMenu_, options_, ingame_, loadList_, riddleList_, highscoreList_;

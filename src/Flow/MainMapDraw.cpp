@@ -8,6 +8,7 @@
 #include "Flow/FirstGameAids.h"
 #include "Flow/MainMap.h"
 #include "Flow/MainMapHint.h"
+#include "Flow/MainMapWatch.h"
 #include "Flow/ScreenHost.h"
 #include "Flow/ScreenTexts.h"
 #include "Font/Font.h"
@@ -170,9 +171,10 @@ void MAINMAP::Draw() {
         backFirst_ = false;
     }
     host_->DrawTutorialPicture(offscreen_);
-    map_->SetTimePaused(TutorialRuns() || !timeLimit_ || map_->turn.timeLimit == 0);
+    if (!watch_->Watching()) map_->SetTimePaused(TutorialRuns() || !timeLimit_ || map_->turn.timeLimit == 0);
     if (gui_) gui_->DrawAll();
     moveHint_->DrawOver(offscreen_);
+    watch_->DrawOver(offscreen_);
     aids_->DrawOver(offscreen_);
     DrawPadFocus();
     DrawPointer();
@@ -347,7 +349,8 @@ flow::TURN_HINT MAINMAP::TurnHint() const {
     c.inGame =
         state_ == SCREEN_STATE::GAME && !data_->paused && message_ == nullptr && !host_->AnyRequesterOpen();
     c.tutorialRuns = TutorialRuns();
-    c.personOnTurn = p >= 0 && p < map_->GetPlayerCount() && !map_->players[p].isAI;
+    // (a game watched again has nobody on turn at this machine)
+    c.personOnTurn = p >= 0 && p < map_->GetPlayerCount() && !map_->players[p].isAI && !watch_->Watching();
     c.scorePanelOpen = data_->score_panel_open != 0;
     c.turnState = map_->turn.state;
     c.goalBoxOpen = data_->goal_box_open != 0;

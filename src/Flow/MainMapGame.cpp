@@ -3,6 +3,7 @@
 #include "Base/Timer.h"
 #include "Flow/MainMap.h"
 #include "Flow/MainMapHint.h"
+#include "Flow/MainMapWatch.h"
 #include "Flow/ScreenHost.h"
 #include "Flow/ScreenTexts.h"
 #include "Game/GameMap.h"
@@ -25,10 +26,17 @@ void MAINMAP::StateGame() {
             data_->time_stamp = static_cast<uint32_t>(GameClock().Now());
         }
     } else {
+        watch_->BeforeFrame();
         input_.Feed(*map_, *data_);
         map_->Update(*data_);
     }
     moveHint_->Pass();
+    watch_->Pass();
+    if (watch_->Watching()) {
+        // a game watched again ends on its last board: no highscore, no ceremony
+        ShowButtonBar(false);
+        return;
+    }
     if (TutorialRuns()) {
         const SCREEN_STATE next = host_->Tutorial().FailurePass(*host_, *host_);
         if (next != SCREEN_STATE::GAME) {

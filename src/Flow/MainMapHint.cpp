@@ -1,4 +1,5 @@
 #include "Flow/MainMapHint.h"
+#include "Flow/MainMapWatch.h"
 
 #include "Base/LogSys.h"
 #include "Base/Timer.h"
@@ -114,7 +115,7 @@ MoveHint::~MoveHint() {
 bool MoveHint::ButtonShown() const {
     const MAINMAP& m = *screen_;
     if (art_ == nullptr || m.ingameButton_ == nullptr || !m.ingameButton_->IsVisible()) return false;
-    if (m.TutorialRuns() || m.tutorialGame_) return false;
+    if (m.TutorialRuns() || m.tutorialGame_ || m.watch_->Watching()) return false;
     const int p = m.map_->GetCurrentPlayer();
     return p >= 0 && p < m.map_->GetPlayerCount() && !m.map_->IsAIPlayer(p) &&
            m.map_->turn.state != TURN_GAME_OVER;
