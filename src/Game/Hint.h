@@ -9,6 +9,7 @@
 // and the walk after the push. HintIntents turns it into the intents a person would give.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -89,6 +90,8 @@ public:
     bool Take(HintMove& out, std::string* why);
     // Forgets the answer of the running search (the game moved on); Take reports nothing for it.
     void Forget() { forget_ = running_; }
+    // Tests: the search thread waits while *gate is set before it searches (null: no gate).
+    void HoldThreadWhile(const std::atomic<bool>* gate) { thinker_.HoldThreadWhile(gate); }
     // Wall time of the last search in microseconds.
     uint64_t SearchMicros() const { return thinker_.SearchMicros(); }
 

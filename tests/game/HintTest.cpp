@@ -241,3 +241,51 @@ TEST_F(HintTest, NoHintForAFinishedSeatOrAnotherSpareTile) {
 }
 
 } // namespace
+
+TEST_F(HintTest, WhoGetsAHintAndWhen) {
+    BASEMAP b(BOARD_WIDTH, BOARD_HEIGHT);
+    ASSERT_TRUE(MakePosition(b, 2, 4));
+    const int me = b.GetCurrentPlayer();
+    const int other = 1 - me;
+    using corv::HintRefusal;
+    struct Case {
+        const char* what;
+        void (*change)(BASEMAP&, int me);
+        int seat; // -1: the player on turn
+        bool riddleLost, tutorial;
+        HintRefusal expected;
+    };
+    const Case cases[] = {
+        {"a person pushing", [](BASEMAP&, int) {}, -1, false, false, HintRefusal::None},
+        {"another seat", [](BASEMAP&, int) {}, other, false, false, HintRefusal::NotOnTurn},
+        {"the tutorial", [](BASEMAP&, int) {}, -1, false, true, HintRefusal::Tutorial},
+        {"a computer", [](BASEMAP& x, int p) { x.SetAIPlayer(p, true); }, -1, false, false,
+         HintRefusal::Computer},
+        {"all goals found", [](BASEMAP& x, int p) { x.SetGoalsLeft(p, 0); }, -1, false, false,
+         HintRefusal::Finished},
+        {"after the push", [](BASEMAP& x, int) { x.turn.state = TURN_MOVE; }, -1, false, false,
+         HintRefusal::NotPushing},
+        {"before the goal card", [](BASEMAP& x, int) { x.turn.state = TURN_START; }, -1, false, false,
+         HintRefusal::NotPushing},
+        {"a riddle", [](BASEMAP& x, int) { x.turn.riddle = 1; }, -1, false, false, HintRefusal::Riddle},
+        {"a riddle lost once", [](BASEMAP& x, int) { x.turn.riddle = 1; }, -1, true, false,
+         HintRefusal::None},
+    };
+    for (const Case& c : cases) {
+        BASEMAP x(b);
+        x.turn.state = TURN_SHIFT;
+        x.SetAIPlayer(me, false);
+        c.change(x, me);
+        EXPECT_EQ(corv::HintRefused(x, c.seat < 0 ? me : c.seat, c.riddleLost, c.tutorial), c.expected)
+            << c.what;
+    }
+
+    // the price: the cost, or what the seat has
+    BASEMAP x(b);
+    x.players[me].points = 120;
+    EXPECT_EQ(corv::ChargeHint(x, me), corv::kHintCost);
+    EXPECT_EQ(x.GetPoints(me), 120 - corv::kHintCost);
+    x.players[me].points = 20;
+    EXPECT_EQ(corv::ChargeHint(x, me), 20);
+    EXPECT_EQ(x.GetPoints(me), 0);
+}
