@@ -4,7 +4,6 @@
 #include "Base/Timer.h"
 #include "Board/HighscoreTable.h"
 #include "Flow/MainMap.h"
-#include "Flow/MainMapWatch.h"
 #include "Flow/ScreenTexts.h"
 #include "Game/GameMap.h"
 #include "Menu/ListScreens.h"
@@ -44,7 +43,6 @@ void MAINMAP::StateGameOver() {
     const int w = map_->GetLeader();
     if (!highscoreDone_) {
         highscoreDone_ = true;
-        watch_->KeepFinishedGame();
         newHighscore_ = false;
         // The tutorial's scores are the script's, not a player's: they never enter the table.
         if (!tutorialGame_ && w >= 0 && w < map_->GetPlayerCount()) {

@@ -88,15 +88,6 @@ size_t WatchAgain::IntentsShown() const {
     return source_ ? source_->Taken() : 0;
 }
 
-void WatchAgain::KeepFinishedGame() {
-    MAINMAP& m = *screen_;
-    if (watching_ || m.tutorialGame_ || m.InRiddle() || !m.map_->Recording()) return;
-    // beside the game's saved game (the name it is saved under), and the newest of the finished
-    const std::string name = Stem(m.data_->save_name[0] ? m.data_->save_name : "corvellan.sav") + kRecordExt;
-    if (m.map_->WriteRecord(m.data_->save_dir, name.c_str()))
-        LogInfo("WATCH: the finished game's record is %s", name.c_str());
-}
-
 void WatchAgain::AddToLoadList(GUI_LIST* list) {
     listed_.clear();
     if (list == nullptr) return;

@@ -1,5 +1,6 @@
-// Watching a finished game again. When a game ends its record (Game/GameRecord.h) is written
-// beside its saved game ("<name>.rec", with how the game ended); the load list offers every
+// Watching a finished game again. When a game ends the game map writes its record
+// (Game/GameRecord.h, with how the game ended) beside its autosave and its own saved game
+// ("autosave.rec", "<name>.rec"); the load list offers every
 // finished record after the saved games ("Watch again: <name>"), and on the highscore screen W
 // plays the latest. The board is the game screen's own, drawn as in play; every seat is a replay
 // seat handing out the recorded intents at their times on the game clock, so Space (normal or
@@ -41,8 +42,6 @@ public:
     bool Failed() const;
     size_t IntentsShown() const;
 
-    // The game has ended (state GAME_OVER, once): its record goes beside its saved game.
-    void KeepFinishedGame();
     // The load list: the finished games after the saved games (items from `first` on).
     void AddToLoadList(GUI_LIST* list);
     // The load list's chosen item: true when it is a finished game (the watch has begun, or a

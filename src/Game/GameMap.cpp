@@ -696,11 +696,12 @@ bool GAMEMAP::SaveGame(GAME_DATA& gd) {
         lastAutosaveOk_ = lastSaveOk_;
     }
     // the game's record goes beside it, under the same name ("autosave.rec")
-    if (lastSaveOk_ && recording_ && !turn.riddle) {
+    if (lastSaveOk_ && recording_ && autosave_ && !turn.riddle) {
         std::string rec = gd.save_name;
         const size_t dot = rec.rfind('.');
         rec = (dot == std::string::npos ? rec : rec.substr(0, dot)) + ".rec";
         WriteRecord(gd.save_dir, rec.c_str());
+        if (rec != "autosave.rec") savedAs_ = rec;
     }
     return lastSaveOk_;
 }
@@ -742,6 +743,13 @@ bool GAMEMAP::LoadGame(GAME_DATA& gd, bool fullPath, bool withBackup) {
     }
     AfterLoad(gd);
     BeginRecord(gd);
+    // a game loaded from "<name>.sav" keeps its record as "<name>.rec"
+    std::string base = gd.save_name;
+    const size_t slash = base.find_last_of("/\\");
+    if (slash != std::string::npos) base = base.substr(slash + 1);
+    const size_t dot = base.rfind('.');
+    base = dot == std::string::npos ? base : base.substr(0, dot);
+    if (!base.empty() && base != "autosave") savedAs_ = base + ".rec";
     return true;
 }
 

@@ -155,6 +155,8 @@ public:
         recordFrameMs_ = frameMs;
     }
     const corv::GameRecord& Record() const { return record_; }
+    // The game clock since the record began.
+    uint32_t RecordClock() const;
     // Starts the record of the game now on the board (done by NewGame and LoadGame).
     void BeginRecord(const GAME_DATA& gd);
     // Writes the record as name in dir (WriteFileSafely); false when it could not be written.
@@ -291,6 +293,7 @@ private:
     uint32_t recordFrameMs_ = 0;
     uint32_t recordStart_ = 0; // the game clock when the record began
     corv::GameRecord record_;
+    std::string savedAs_; // the record's name beside the player's own save of this game
 };
 
 namespace corv {

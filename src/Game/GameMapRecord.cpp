@@ -10,6 +10,7 @@
 
 void GAMEMAP::BeginRecord(const GAME_DATA& gd) {
     record_ = corv::GameRecord{};
+    savedAs_.clear();
     record_.seed = recordSeed_;
     record_.frameMs = recordFrameMs_;
     record_.timePaused = timePaused_;
@@ -32,6 +33,10 @@ void GAMEMAP::BeginRecord(const GAME_DATA& gd) {
     }
     record_.random = GameClock().GetRandomState();
     recordStart_ = static_cast<uint32_t>(GameClock().Now());
+}
+
+uint32_t GAMEMAP::RecordClock() const {
+    return static_cast<uint32_t>(GameClock().Now()) - recordStart_;
 }
 
 void GAMEMAP::RecordIntent(const corv::Intent& in, corv::SeatPoint point, uint64_t draws) {

@@ -154,6 +154,15 @@ std::string IntentText(const Intent& intent) {
 }
 
 bool IntentWellFormed(const Intent& i, std::string* why) {
+    // values a kind does not take stay at their defaults, so that an intent has one form
+    const bool usesField =
+        i.kind == IntentKind::MoveSpare || i.kind == IntentKind::Walk || i.kind == IntentKind::Wand;
+    const bool usesMode = i.kind == IntentKind::Walk || i.kind == IntentKind::Zoom ||
+                          i.kind == IntentKind::Push || i.kind == IntentKind::BeginMove;
+    const bool usesSide = i.kind == IntentKind::Wand;
+    if ((!usesField && i.field != -1) || (!usesMode && i.mode != 0) ||
+        (!usesSide && (i.side != 0 || i.shown != 0)) || (i.kind != IntentKind::WalkPath && i.count != 0))
+        return Fail(why, std::string("'") + IntentWord(i.kind) + "' takes no such value");
     switch (i.kind) {
     case IntentKind::None:
         return Fail(why, "no intent");

@@ -147,6 +147,9 @@ void ComputerSeat::TakeResult(GAMEMAP& map) {
         for (int k = 0;
              p && k < map.thinker_->ResultCount() && plan_.size() < static_cast<size_t>(MAX_PATH_LEN); ++k)
             plan_.push_back(p[k]);
+        // the planned walk is the player's path from now on, so that a game saved before the
+        // push keeps it
+        map.SetPlayerPath(cp, plan_.data(), static_cast<int>(plan_.size()));
     } else {
         map.aiMove = AI_MOVE{};
         map.aiMove.wandField = -1;
@@ -321,6 +324,9 @@ bool ComputerSeat::NextShift(GAMEMAP& map, GAME_DATA& gd, Intent& out) {
     case 8: {
         if (!TimerPassed(t)) return false;
         std::vector<int> fields;
+        const PLAYER_MOVING_DATA& m = map.movingData[cp];
+        if (plan_.empty() && m.movingState == 1 && m.pathCount > 0) // a game loaded before the push
+            plan_.assign(m.path, m.path + (m.pathCount > MAX_PATH_LEN ? MAX_PATH_LEN : m.pathCount));
         if (plan_.empty()) {
             after_ = 81;
             shiftDone_ = false;
@@ -399,7 +405,7 @@ ReplaySource::ReplaySource(std::vector<RecordedIntent> intents, uint32_t startTi
     : intents_(std::move(intents)), start_(startTime), startDraws_(startDraws) {}
 
 bool ReplaySource::Take(int seat, SeatPoint point, uint32_t now, Intent& out) {
-    if (Failed() || next_ >= intents_.size()) return false;
+    if (Failed() || next_ >= intents_.size() || next_ >= limit_) return false;
     const RecordedIntent& e = intents_[next_];
     if (e.intent.seat != seat || e.point != point) return false;
     if (static_cast<int32_t>(now - start_ - e.time) < 0) return false;

@@ -111,6 +111,8 @@ public:
     // A seat begins to think: the draws its thinking took when the game was played are taken now,
     // before the rules draw again.
     void TakeThinkingDraws(int seat);
+    // Hands out no more than the first n intents (to show the game as it stood after them).
+    void SetLimit(size_t n) { limit_ = n; }
     // The intent last handed out was refused by the rules, or the game ran another way.
     void Fail(const std::string& why);
     size_t Taken() const { return next_; }
@@ -123,6 +125,7 @@ public:
 private:
     std::vector<RecordedIntent> intents_;
     size_t next_ = 0;
+    size_t limit_ = SIZE_MAX;
     uint32_t start_ = 0;
     uint64_t startDraws_ = 0;
     std::string error_;

@@ -334,6 +334,7 @@ bool GAMEMAP::TakeWalkPath(const corv::Intent& in, std::string* why) {
         ids[k] = GetUniqueId(in.path[static_cast<size_t>(k)]);
     if (turn.state == TURN_SHIFT) {
         if (!pushedThisTurn_) return Refuse(why, "the spare tile is not in yet");
+        m.pathCount = 0; // it takes the place of the walk planned before the push
     } else if (turn.state == TURN_MOVE) {
         if (turn.turnOver) return Refuse(why, "the move is over");
         if (IsAnimationRunning()) return Refuse(why, "the board still moves");
@@ -449,13 +450,15 @@ void GAMEMAP::StateStart(GAME_DATA& gd) {
 // ---- state 4 -----------------------------------------------------------------------------------
 
 void GAMEMAP::StateWaitSeat(GAME_DATA&) {
-    if (!Seat(currentPlayer).Ready(*this)) return;
+    const int cp = currentPlayer;
+    if (ValidPlayer(cp)) {
+        // no walk before the seat has decided on one
+        SetPlayerPath(cp, nullptr, 0);
+        movingData[cp].movingState = 0;
+    }
+    if (!Seat(cp).Ready(*this)) return;
     searchRunning_ = false;
     turn.state = TURN_START;
-    const int cp = currentPlayer;
-    if (!ValidPlayer(cp)) return;
-    SetPlayerPath(cp, nullptr, 0);
-    movingData[cp].movingState = 0;
 }
 
 // ---- state 1 -----------------------------------------------------------------------------------
@@ -731,6 +734,11 @@ void GAMEMAP::FinishTurn(GAME_DATA& gd) {
             }
         }
         EndRecord();
+        if (recording_ && autosave_ && !turn.riddle) {
+            // the record of the finished game: beside the autosave, and beside the game's own save
+            WriteRecord(gd.save_dir, "autosave.rec");
+            if (!savedAs_.empty()) WriteRecord(gd.save_dir, savedAs_.c_str());
+        }
         return;
     }
     gd.time_stamp = 0;

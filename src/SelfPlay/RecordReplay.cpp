@@ -33,6 +33,7 @@ bool ReplayRecord(const corv::GameRecord& record, const REPLAY_OPTIONS& options,
         result.error = why;
         return false;
     }
+    if (options.stopAfter != SIZE_MAX) source->SetLimit(options.stopAfter);
     const uint32_t step = record.frameMs ? record.frameMs : kDefaultFrameMs;
     for (uint64_t frame = 0; frame < options.maxFrames; ++frame) {
         map->SetTimePaused(record.timePaused);
@@ -48,12 +49,19 @@ bool ReplayRecord(const corv::GameRecord& record, const REPLAY_OPTIONS& options,
         }
         next = source->Peek();
         const uint32_t at = static_cast<uint32_t>(GameClock().Now()) - source->StartTime();
-        if (next && at > next->time + kOverdueMs) {
+        if (next && source->Taken() < options.stopAfter && at > next->time + kOverdueMs) {
             source->Fail("intent " + std::to_string(source->Taken() + 1) + " (" +
                          corv::IntentText(next->intent) +
                          ") was never taken: the game went another way (turn state " +
                          std::to_string(map->turn.state) + ")");
             break;
+        }
+        // a record of a game not yet over: the game is left a while after its last intent
+        const uint32_t last = record.intents.empty() ? 0 : record.intents.back().time;
+        if (!next && !record.end.present && options.untilMs == UINT32_MAX && at > last + kOverdueMs) break;
+        if (options.untilMs != UINT32_MAX) {
+            if (at >= options.untilMs) break;
+            continue;
         }
         if (source->Taken() >= options.stopAfter && !map->IsAnimationRunning()) break;
         if (!next && options.stopAfter != SIZE_MAX && source->Taken() >= record.intents.size()) break;
@@ -63,7 +71,8 @@ bool ReplayRecord(const corv::GameRecord& record, const REPLAY_OPTIONS& options,
     result.end = corv::EndStateOf(*map);
     if (source->Failed()) {
         result.error = source->Error();
-    } else if (options.stopAfter == SIZE_MAX && !result.ended && record.end.present) {
+    } else if (options.stopAfter == SIZE_MAX && options.untilMs == UINT32_MAX && !result.ended &&
+               record.end.present) {
         result.error = "the game did not end (" + std::to_string(result.taken) + " of " +
                        std::to_string(result.intents) + " intents taken)";
     } else {

@@ -13,6 +13,8 @@
 struct REPLAY_OPTIONS {
     // Stop once this many intents were carried out and the board has settled (all: play to the end).
     size_t stopAfter = SIZE_MAX;
+    // Stop once the game clock has run this long since the record began (a game not yet over).
+    uint32_t untilMs = UINT32_MAX;
     uint64_t maxFrames = 4000000;
     // The presentation the game map draws through; unset: the headless set.
     std::function<corv::Presentation()> presentation;

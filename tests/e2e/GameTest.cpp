@@ -280,6 +280,10 @@ TEST_F(Game, ClosingTheWindowMidGameLeavesTheAutosaveThatTheNextStartLoads) {
     const std::string saved = dir.Tool("save dump SaveGame/autosave.sav", &code);
     ASSERT_EQ(code, 0);
     EXPECT_NE(saved.find("\"complete\":true"), std::string::npos) << saved.substr(0, 200);
+    // the game's record lies beside it and plays again as far as it goes
+    const nlohmann::json replayed = corvtest::ParseJson(dir.Tool("replay SaveGame/autosave.rec", &code));
+    EXPECT_EQ(code, 0) << replayed.dump();
+    EXPECT_EQ(replayed.value("taken", -1), replayed.value("intents", -2));
 
     // The next start lists it and loads it; the loaded game plays on to its next save.
     fs::remove(dir / "exec.log");

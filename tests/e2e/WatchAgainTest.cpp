@@ -79,7 +79,6 @@ TEST_F(Game, AFinishedGameIsWatchedAgainFromTheHighscoreScreenToItsEndAndOffered
     ASSERT_EQ(dir.Run(s, "run", 150000), 0) << dir.Err();
 
     const std::string log = dir.Log();
-    EXPECT_NE(log.find("WATCH: the finished game's record is endgame.rec"), std::string::npos) << log;
     EXPECT_NE(log.find("WATCH: watching"), std::string::npos) << log;
     EXPECT_NE(log.find("WATCH: the game ran to its end"), std::string::npos) << log;
     EXPECT_EQ(log.find("WATCH: the record does not play on"), std::string::npos) << log;

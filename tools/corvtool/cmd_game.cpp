@@ -215,7 +215,7 @@ int SelfPlay(const corvtool::Args& a) {
     };
     Tally byLevel[5], bySeat[4];
     std::vector<uint64_t> think[5], answer[5];
-    long long turnsTotal = 0;
+    long long turnsTotal = 0, wandUses = 0, fleeWalks = 0;
     int peakEffects = 0, peakInstances = 0;
     long long settledFrames = 0;
     struct Anomaly {
@@ -250,6 +250,8 @@ int SelfPlay(const corvtool::Args& a) {
             continue;
         }
         turnsTotal += r.turns;
+        wandUses += r.stats.wandUses;
+        fleeWalks += r.stats.fleeWalks;
         auto report = [&](const char* kind, uint32_t count) {
             if (count) anomalies.push_back({g, kind, count});
         };
@@ -294,6 +296,7 @@ int SelfPlay(const corvtool::Args& a) {
     j.BeginObject();
     j.Field("players", players).Field("games", games).Field("seed", seed).Key("time_limit").Bool(timeLimit);
     j.Key("mean_turns_per_game").Double(static_cast<double>(turnsTotal) / static_cast<double>(games));
+    j.Field("wand_uses", wandUses).Field("flee_walks", fleeWalks);
     if (drawn) {
         j.Key("real_presentation").BeginObject().Field("settled_frames", settledFrames);
         j.Field("peak_effects", peakEffects).Field("peak_instances", peakInstances).EndObject();
