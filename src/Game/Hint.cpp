@@ -137,7 +137,8 @@ std::vector<Intent> HintIntents(const HintMove& hint, const BASEMAP& now) {
     std::vector<Intent> out;
     const int turns = HintTurnsFrom(hint, now);
     if (turns < 0 || hint.path.empty()) return out;
-    out.push_back(Intent::MoveSpareTo(hint.seat, hint.insertField));
+    if (now.GetStackField() != hint.insertField)
+        out.push_back(Intent::MoveSpareTo(hint.seat, hint.insertField));
     for (int k = 0; k < turns; ++k)
         out.push_back(Intent::Of(IntentKind::Rotate, hint.seat));
     out.push_back(Intent::PushIn(hint.seat, false));

@@ -65,8 +65,9 @@ bool ComputeHint(const BASEMAP& board, HintMove& out, std::string* why);
 // when the spare tile is another tile or cannot lie that way.
 int HintTurnsFrom(const HintMove& hint, const BASEMAP& now);
 
-// The intents that carry out the hint from the board as it stands (the spare tile to its place,
-// the turns, the push, the walk). Empty when the spare tile is no longer the hint's.
+// The intents that carry out the hint from the board as it stands (the spare tile to its place
+// unless it waits there, the turns, the push, the walk when it leaves the field). Empty when the
+// spare tile is no longer the hint's.
 std::vector<Intent> HintIntents(const HintMove& hint, const BASEMAP& now);
 
 // The hint's walk still fits `now` (after the push): every step goes between open neighbours and

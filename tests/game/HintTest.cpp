@@ -71,6 +71,30 @@ std::string PlayHint(const BASEMAP& b, const HintMove& h, int turnedBefore) {
     return "";
 }
 
+std::string IntentsText(const std::vector<corv::Intent>& intents) {
+    std::string s;
+    for (const corv::Intent& in : intents)
+        s += corv::IntentText(in) + ";";
+    return s;
+}
+
+// What a person would do: the spare tile to the place (unless it waits there), the turns from how
+// it lies, the push, the walk along the fields.
+std::string ExpectedIntents(const HintMove& h, const BASEMAP& b) {
+    std::string s;
+    if (b.GetStackField() != h.insertField) s += "move " + std::to_string(h.insertField) + ";";
+    for (int k = 0; k < corv::HintTurnsFrom(h, b); ++k)
+        s += "rotate;";
+    s += "push;";
+    if (h.path.size() > 1) {
+        s += "path";
+        for (int f : h.path)
+            s += " " + std::to_string(f);
+        s += ";";
+    }
+    return s;
+}
+
 bool SameHint(const HintMove& a, const HintMove& b) {
     return a.insertField == b.insertField && a.spareBounds == b.spareBounds && a.path == b.path &&
            a.reachesGoal == b.reachesGoal;
@@ -108,6 +132,7 @@ TEST_F(HintTest, LegalAndReachesTheGoalWhenOnePushAllowsIt) {
             EXPECT_EQ(h.seat, b.GetCurrentPlayer());
             for (int turned : {0, 1, 3})
                 EXPECT_EQ(PlayHint(b, h, turned), "") << players << "/" << i << " turned " << turned;
+            EXPECT_EQ(IntentsText(corv::HintIntents(h, b)), ExpectedIntents(h, b)) << players << "/" << i;
             if (GoalReachableWithOnePush(b)) {
                 ++reachable;
                 EXPECT_TRUE(h.reachesGoal)
