@@ -491,6 +491,10 @@ void MAINMAP::UseMagicWand() {
     if (host_->WandActionRuns()) return;
     const int p = map_->GetCurrentPlayer();
     if (p < 0 || p >= MAX_PLAYERS) return;
+    if (map_->players[p].magicWandUsed) {
+        LogError("MAINMAP::UseMagicWand, wand alread used!");
+        return;
+    }
     int field = -1;
     int side = 0;
     if (!host_->PickWandSide(mouseX_, mouseY_, &field, &side)) {

@@ -696,7 +696,7 @@ bool GAMEMAP::SaveGame(GAME_DATA& gd) {
         lastAutosaveOk_ = lastSaveOk_;
     }
     // the game's record goes beside it, under the same name ("autosave.rec")
-    if (lastSaveOk_ && recording_ && autosave_ && !turn.riddle) {
+    if (lastSaveOk_ && recording_ && autosave_ && !replaying_ && !turn.riddle) {
         std::string rec = gd.save_name;
         const size_t dot = rec.rfind('.');
         rec = (dot == std::string::npos ? rec : rec.substr(0, dot)) + ".rec";

@@ -149,6 +149,7 @@ public:
     // Recording is on for the player's games; harnesses and replays switch it as they need.
     void SetRecording(bool on) { recording_ = on; }
     bool Recording() const { return recording_; }
+    bool Replaying() const { return replaying_; }
     // Facts the record keeps that the board does not know (the seed of a harness, its frame step).
     void SetRecordFacts(uint32_t seed, uint32_t frameMs) {
         recordSeed_ = seed;
@@ -166,8 +167,8 @@ public:
     bool LoadPosition(GAME_DATA& gd, const std::vector<uint8_t>& position);
     // Sets the board up to play a record again: its first position, its random source, its step
     // delay, and on every seat a replay seat that hands out the record's intents at their times
-    // (the game clock's speed sets how fast). Recording and the autosave are switched off. Null
-    // with the reason when the record does not fit.
+    // (the game clock's speed sets how fast). Nothing is saved or recorded while the replay is on
+    // the board (until the next deal or load). Null with the reason when the record does not fit.
     std::shared_ptr<corv::ReplaySource> StartReplay(GAME_DATA& gd, const corv::GameRecord& record,
                                                     std::string* why);
     void DrawStep();
@@ -289,6 +290,7 @@ private:
     std::unique_ptr<corv::SeatController> seats_[MAX_PLAYERS];
     bool seatSet_[MAX_PLAYERS] = {}; // put there with SetSeat, not from the player record
     bool recording_ = true;
+    bool replaying_ = false; // a record plays on the board: it writes no saves or records
     uint32_t recordSeed_ = 0;
     uint32_t recordFrameMs_ = 0;
     uint32_t recordStart_ = 0; // the game clock when the record began

@@ -9,6 +9,10 @@
 #include "Game/GameMap.h"
 
 void GAMEMAP::BeginRecord(const GAME_DATA& gd) {
+    // a new game on the board: the seats follow its players again
+    replaying_ = false;
+    for (int i = 0; i < MAX_PLAYERS; ++i)
+        SetSeat(i, nullptr);
     record_ = corv::GameRecord{};
     savedAs_.clear();
     record_.seed = recordSeed_;
@@ -19,8 +23,8 @@ void GAMEMAP::BeginRecord(const GAME_DATA& gd) {
     record_.noPathYet = gd.no_path_yet;
     for (int i = 0; i < playerCount && i < MAX_PLAYERS; ++i) {
         corv::RecordSeat seat;
-        seat.kind = IsAIPlayer(i) ? corv::SeatKind::Computer : corv::SeatKind::Person;
-        seat.level = IsAIPlayer(i) ? GetAILevel(i) : -1;
+        seat.kind = corv::SeatKindFor(*this, i);
+        seat.level = seat.kind == corv::SeatKind::Computer ? GetAILevel(i) : -1;
         record_.seats.push_back(seat);
     }
     uint8_t* data = nullptr;
@@ -79,8 +83,6 @@ bool GAMEMAP::LoadPosition(GAME_DATA& gd, const std::vector<uint8_t>& position) 
 
 std::shared_ptr<corv::ReplaySource> GAMEMAP::StartReplay(GAME_DATA& gd, const corv::GameRecord& record,
                                                          std::string* why) {
-    recording_ = false;
-    autosave_ = false;
     if (!LoadPosition(gd, record.position)) {
         if (why) *why = "the record's position does not read as a saved game";
         return nullptr;
@@ -97,6 +99,7 @@ std::shared_ptr<corv::ReplaySource> GAMEMAP::StartReplay(GAME_DATA& gd, const co
     GameClock().SetRandomState(record.random);
     auto source = std::make_shared<corv::ReplaySource>(
         record.intents, static_cast<uint32_t>(GameClock().Now()), record.random.draws);
+    replaying_ = true;
     for (int i = 0; i < MAX_PLAYERS; ++i)
         SetSeat(i, i < playerCount
                        ? std::make_unique<corv::ReplaySeat>(source, record.seats[static_cast<size_t>(i)].kind)

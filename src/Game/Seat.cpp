@@ -461,8 +461,12 @@ bool QueueForPerson(GAMEMAP& map, const Intent& intent) {
     return true;
 }
 
+SeatKind SeatKindFor(const GAMEMAP& map, int player) {
+    return map.IsAIPlayer(player) ? SeatKind::Computer : SeatKind::Person;
+}
+
 std::unique_ptr<SeatController> MakeSeatFor(const GAMEMAP& map, int player) {
-    if (map.IsAIPlayer(player)) return std::make_unique<ComputerSeat>();
+    if (SeatKindFor(map, player) == SeatKind::Computer) return std::make_unique<ComputerSeat>();
     return std::make_unique<PersonSeat>();
 }
 

@@ -152,8 +152,9 @@ private:
 // when no person is on turn.
 bool QueueForPerson(GAMEMAP& map, const Intent& intent);
 
-// The controller a player of the board gets from its player record (the one place that asks
-// whether a player is a computer).
+// The controller a player of the board gets from its player record, and its kind (the one place
+// that asks whether a player is a computer).
+SeatKind SeatKindFor(const GAMEMAP& map, int player);
 std::unique_ptr<SeatController> MakeSeatFor(const GAMEMAP& map, int player);
 
 } // namespace corv

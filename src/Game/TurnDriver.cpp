@@ -113,10 +113,8 @@ int corv::ZoomToggleCost(bool zoomedNow, bool noPathYet) {
 
 corv::SeatController& GAMEMAP::Seat(int player) {
     const int p = ValidPlayer(player) ? player : 0;
-    if (!seatSet_[p]) {
-        std::unique_ptr<corv::SeatController> fresh = corv::MakeSeatFor(*this, p);
-        if (!seats_[p] || seats_[p]->Kind() != fresh->Kind()) seats_[p] = std::move(fresh);
-    }
+    if (!seatSet_[p] && (!seats_[p] || seats_[p]->Kind() != corv::SeatKindFor(*this, p)))
+        seats_[p] = corv::MakeSeatFor(*this, p);
     return *seats_[p];
 }
 
@@ -356,10 +354,7 @@ bool GAMEMAP::UseWandOnTurn(const corv::Intent& in, std::string* why) {
     const int p = currentPlayer;
     if (turn.state != TURN_MOVE) return Refuse(why, "the wand is used in the move phase");
     if (iso_->GetZoom() == 0) return Refuse(why, "the wand is used in the close-up view");
-    if (players[p].magicWandUsed) {
-        LogError("MAINMAP::UseMagicWand, wand alread used!");
-        return Refuse(why, "the wand is used up");
-    }
+    if (players[p].magicWandUsed) return Refuse(why, "the wand is used up");
     if (in.field != GetPlayerField(p) && !CanPlayerUseMagicWand(p, in.side, in.field))
         return Refuse(why, "the wand does not reach that wall");
     if (!PlayerGFXByIDUseMagicWand(p, in.field, in.side, in.shown ? in.shown : in.side))
@@ -403,7 +398,7 @@ void GAMEMAP::Update(GAME_DATA& gd) {
 
 void GAMEMAP::StateBetween(GAME_DATA& gd) {
     if (turn.timer == 0) {
-        if (!turn.riddle && autosave_) {
+        if (!turn.riddle && autosave_ && !replaying_) {
             char name[sizeof gd.save_name];
             std::memcpy(name, gd.save_name, sizeof name);
             std::snprintf(gd.save_name, sizeof gd.save_name, "%s", "autosave.sav");
@@ -465,7 +460,6 @@ void GAMEMAP::StateWaitSeat(GAME_DATA&) {
 
 void GAMEMAP::StateShift(GAME_DATA& gd) {
     turn.turnOver = 0;
-    gd.continue_pressed = 0;
     if (!pushedThisTurn_ && movingData[currentPlayer].turnTime >= TURN_TIME_LIMIT)
         PushForTimedOutPlayer();
     else
@@ -734,7 +728,7 @@ void GAMEMAP::FinishTurn(GAME_DATA& gd) {
             }
         }
         EndRecord();
-        if (recording_ && autosave_ && !turn.riddle) {
+        if (recording_ && autosave_ && !replaying_ && !turn.riddle) {
             // the record of the finished game: beside the autosave, and beside the game's own save
             WriteRecord(gd.save_dir, "autosave.rec");
             if (!savedAs_.empty()) WriteRecord(gd.save_dir, savedAs_.c_str());

@@ -68,6 +68,8 @@ bool ReplayRecord(const corv::GameRecord& record, const REPLAY_OPTIONS& options,
     }
     result.taken = source->Taken();
     result.turns = map->Stats().turns;
+    result.wandUses = map->Stats().wandUses;
+    result.fleeWalks = map->Stats().fleeWalks;
     result.end = corv::EndStateOf(*map);
     if (source->Failed()) {
         result.error = source->Error();

@@ -29,7 +29,9 @@ struct REPLAY_RESULT {
     size_t intents = 0; // intents in the record
     size_t taken = 0;   // intents carried out
     uint32_t turns = 0;
-    corv::RecordEnd end; // the board when the replay stopped
+    uint32_t wandUses = 0;  // walls opened with the wand in the replay
+    uint32_t fleeWalks = 0; // walks of fleeing goals in the replay
+    corv::RecordEnd end;    // the board when the replay stopped
 };
 
 bool ReplayRecord(const corv::GameRecord& record, const REPLAY_OPTIONS& options, REPLAY_RESULT& result);

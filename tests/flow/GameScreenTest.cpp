@@ -187,6 +187,7 @@ TEST_F(GameScreen, ZoomAndWandFollowTheMovePhaseAndAUsedWandOnlyLogs) {
         EXPECT_EQ(map.Iso()->GetZoom(), 0) << "riddle";
         EXPECT_EQ(data.zoom_toggles, toggles);
         KeyUp(KEY_F12);
+        Pass(screen, control); // the switch is the person's intent: the pass's frame carries it out
         EXPECT_EQ(map.Iso()->GetZoom(), 1);
         EXPECT_EQ(data.zoom_toggles, toggles + 1);
         Pass(screen, control);
@@ -203,6 +204,7 @@ TEST_F(GameScreen, ZoomAndWandFollowTheMovePhaseAndAUsedWandOnlyLogs) {
         EXPECT_EQ(map.players[p].magicWandUsed, 1);
 
         KeyUp(KEY_F12);
+        Pass(screen, control);
         EXPECT_EQ(map.Iso()->GetZoom(), 0);
         EXPECT_EQ(data.zoom_toggles, toggles + 2);
     });

@@ -331,6 +331,7 @@ TEST_F(GameView, TheCloseUpKeepsTheFigureInSightAtEveryCornerAndAfterAWalk) {
             ASSERT_TRUE(PassUntil(screen, control, [&] { return map.turn.state == TURN_MOVE; }))
                 << "turn " << turn << " state " << map.turn.state;
             KeyUp(KEY_F12);
+            Pass(screen, control); // the switch is the person's intent: the pass's frame carries it out
             ASSERT_EQ(map.Iso()->GetZoom(), 1);
             const Rect atOnce = FigureShownOnScreen(screen, control);
             EXPECT_TRUE(InFreeView(atOnce)) << "figure " << map.players[p].id << " on field "
@@ -357,6 +358,7 @@ TEST_F(GameView, TheCloseUpKeepsTheFigureInSightAtEveryCornerAndAfterAWalk) {
                 PointTo(20, 300);
             }
             KeyUp(KEY_F12);
+            Pass(screen, control);
             ASSERT_EQ(map.Iso()->GetZoom(), 0);
             // the move ends with Return; the next person's turn waits for the goal card
             const int next = (p + 1) % map.GetPlayerCount();

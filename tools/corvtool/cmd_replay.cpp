@@ -54,6 +54,8 @@ int Replay(const Args& a) {
     j.BeginObject().Field("record", path).Field("intents", static_cast<int64_t>(r.intents));
     j.Field("taken", static_cast<int64_t>(r.taken)).Key("ended").Bool(r.ended);
     j.Field("turns", static_cast<int64_t>(r.turns)).Field("seed", static_cast<int64_t>(record.seed));
+    j.Field("wand_uses", static_cast<int64_t>(r.wandUses))
+        .Field("flee_walks", static_cast<int64_t>(r.fleeWalks));
     if (!r.ok) j.Field("error", r.error);
     j.Key("end");
     EndJson(j, r.end);
