@@ -304,6 +304,7 @@ THINX_NODE* THINX_SEARCH::Run(BASEMAP* copy, int level) {
     maxDepth_ = active > 2 ? 1 : active * level_->depthFactor + 1;
     // A single player (a riddle) has one turn: the game is over after it.
     if (pc == 1) maxDepth_ = 1;
+    if (plyLimit_ > 0 && maxDepth_ > plyLimit_) maxDepth_ = plyLimit_;
     if (maxDepth_ > THINX_MAX_DEPTH) maxDepth_ = THINX_MAX_DEPTH;
     std::memset(depthFlag_, 0, sizeof depthFlag_);
     bestValueSeen_ = 0.0f;
@@ -661,7 +662,7 @@ bool THINX_SEARCH::FinalMove(THINX_NODE* root, THINX_MOVE& result) {
     int count = 0;
     for (const THINX_NODE* c = root->firstChild; c; c = c->next)
         if (c->value == best) ++count;
-    int pick = TimerRandomRange(0, count - 1);
+    int pick = firstBest_ ? 0 : TimerRandomRange(0, count - 1);
     const THINX_NODE* chosen = nullptr;
     for (const THINX_NODE* c = root->firstChild; c && !chosen; c = c->next)
         if (c->value == best && pick-- == 0) chosen = c;
@@ -748,6 +749,8 @@ const THINX_MOVE* THINX::Search(BASEMAP* copy) {
         delete search;
         return nullptr;
     }
+    search->SetPlyLimit(plyLimit_);
+    search->SetFirstBest(firstBest_);
     THINX_NODE* root = search->Run(copy, level_);
     if (root) {
         if (dumpTree_) search->DumpTree(root, false);

@@ -143,6 +143,12 @@ public:
     // Builds and scores the tree for the copy's current player at `level`; returns the root
     // (null when it could not be built).
     THINX_NODE* Run(BASEMAP* copy, int level);
+    // At most this many plies (0: as the level decides). One ply looks at the player's own move
+    // alone and never at another player's goals.
+    void SetPlyLimit(int plies) { plyLimit_ = plies; }
+    // Among equally good moves the first found instead of one drawn from the game's random
+    // source (the same answer every time, and no draw the game would miss).
+    void SetFirstBest(bool on) { firstBest_ = on; }
     // The chosen move of a built tree (detour applied) copied into result; false without any.
     bool FinalMove(THINX_NODE* root, THINX_MOVE& result);
     void Clear(); // releases the tree
@@ -192,6 +198,8 @@ private:
     THINX_ARENA arena_;
     int nodesBuilt_ = 0;
     size_t peakBytes_ = 0;
+    int plyLimit_ = 0;
+    bool firstBest_ = false;
 };
 
 class THINX {
@@ -228,6 +236,9 @@ public:
     uint64_t PathSteps() const { return pathSteps_; }
     // Wall time of the last search itself in microseconds (board copy to result, on its thread).
     uint64_t SearchMicros() const { return searchUs_; }
+    // The search's ply limit and its choice among equal moves (THINX_SEARCH) for later searches.
+    void SetPlyLimit(int plies) { plyLimit_ = plies; }
+    void SetFirstBest(bool on) { firstBest_ = on; }
     // Writes the decision-tree dump (log level 128) after each search.
     void SetDumpTree(bool on) { dumpTree_ = on; }
     // Tests: the board copy after the search, before it is deleted (null: none kept).
@@ -260,4 +271,6 @@ private:
     size_t peakBytes_ = 0;
     uint64_t pathSteps_ = 0;
     uint64_t searchUs_ = 0;
+    int plyLimit_ = 0;
+    bool firstBest_ = false;
 };

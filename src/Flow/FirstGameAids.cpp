@@ -2,6 +2,7 @@
 
 #include "Base/LogSys.h"
 #include "Flow/MainMap.h"
+#include "Flow/MainMapWatch.h"
 #include "Flow/ScreenHost.h"
 #include "Font/Font.h"
 #include "Game/GameMap.h"
@@ -35,7 +36,7 @@ constexpr int kGlowCentre = 56; // the diamond's centre in a glow picture, both 
 // where things are on the 800 x 600 screen
 constexpr int kHelpX = 50, kHelpY = 560, kHelpSize = 25; // beside the in-game button
 constexpr int kBoardX = 100, kBoardY = 100, kBoardW = 600, kBoardH = 400;
-constexpr int kPlateX = 80, kPlateY = 540, kPlateW = 200, kPlateH = 56;
+constexpr int kPlateX = 110, kPlateY = 540, kPlateW = 200, kPlateH = 56;
 
 // the texts
 constexpr int kHelpClosing = 245, kDeviceLabel = 246; // 246 … 249 mouse, keys, touch, gamepad
@@ -182,7 +183,8 @@ bool FirstGameAids::HelpButtonShown() const {
 bool FirstGameAids::FirstTurnLineShown() const {
     const MAINMAP& m = *screen_;
     if (art_ == nullptr || CurrentSettings().firstTurnSeen || m.state_ != SCREEN_STATE::GAME) return false;
-    if (m.InRiddle() || m.TutorialRuns() || m.tutorialGame_ || m.data_->paused || m.message_ != nullptr)
+    if (m.InRiddle() || m.TutorialRuns() || m.tutorialGame_ || m.data_->paused || m.message_ != nullptr ||
+        m.watch_->Watching())
         return false;
     const int p = m.map_->GetCurrentPlayer();
     return p >= 0 && p < m.map_->GetPlayerCount() && !m.map_->players[p].isAI &&

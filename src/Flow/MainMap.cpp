@@ -6,6 +6,8 @@
 #include "Base/Thread.h"
 #include "Base/Timer.h"
 #include "Flow/FirstGameAids.h"
+#include "Flow/MainMapHint.h"
+#include "Flow/MainMapWatch.h"
 #include "Flow/PlayerFiles.h"
 #include "Flow/ScreenHost.h"
 #include "Game/GameMap.h"
@@ -75,6 +77,8 @@ MAINMAP::MAINMAP(GLOBAL_CONTROL_BASE* control, GAME_DATA* data, corv::Presentati
     MENU_SetFileControl(control_->file_ctrl);
     host_ = std::make_unique<flow::ScreenHost>(this);
     aids_ = std::make_unique<flow::FirstGameAids>(this, paths::PlayerFile(flow::kSettingsFile).c_str());
+    moveHint_ = std::make_unique<flow::MoveHint>(this);
+    watch_ = std::make_unique<flow::WatchAgain>(this);
     // a switch of the view centres the close-up on the figure on turn at once
     if (map_->Iso() != nullptr) map_->Iso()->onZoomChanged = [this] { host_->KeepFigureInSight(true); };
     LoadGraphics();
@@ -88,6 +92,8 @@ MAINMAP::MAINMAP(GLOBAL_CONTROL_BASE* control, GAME_DATA* data, corv::Presentati
 MAINMAP::~MAINMAP() {
     if (main_map == this) main_map = nullptr;
     aids_.reset();
+    moveHint_.reset();
+    watch_.reset();
     if (map_ && map_->Iso() != nullptr) map_->Iso()->onZoomChanged = nullptr;
     host_.reset();
     ReleaseCeremony();
@@ -250,9 +256,11 @@ bool MAINMAP::ComputerThinks() const {
 void MAINMAP::PerPass() {
     const uint32_t now = Now();
     // 1. game time counts neither during the tutorial nor without the time limit
-    map_->SetTimePaused(TutorialRuns() || !timeLimit_ || map_->turn.timeLimit == 0);
-    // The tutorial's board is not the player's game: it never replaces the player's autosave.
-    map_->SetAutosave(!tutorialGame_);
+    // (a game watched again counts its time as it was counted then)
+    if (!watch_->Watching()) map_->SetTimePaused(TutorialRuns() || !timeLimit_ || map_->turn.timeLimit == 0);
+    // The tutorial's board is not the player's game: it never replaces the player's autosave; nor
+    // does a game watched again.
+    map_->SetAutosave(!tutorialGame_ && !watch_->Watching());
 
     // 2. the figures: the current player's figure is the one seen on a shared field
     if (Reached(now, figuresDue_)) {
@@ -331,7 +339,9 @@ void MAINMAP::HandleInput(IOEVE* e) {
     data_->mouse_x = mouseX_;
     data_->mouse_y = mouseY_;
     if (control_->active_frame == nullptr || control_->active_frame->id != PRGFRAME_GAME_SCREEN) return;
+    if (watch_ && watch_->TakesInput(*e)) return;
     if (aids_ && aids_->TakesInput(*e)) return;
+    if (moveHint_ && moveHint_->TakesInput(*e)) return;
     if (gui_ && gui_->HandleInput(e)) return;
     if (TutorialRuns() && host_->TutorialSwallows(*e)) return;
 

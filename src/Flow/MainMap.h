@@ -47,6 +47,8 @@ enum class REQUESTER_KIND;
 namespace flow {
 class ScreenHost;
 class FirstGameAids;
+class MoveHint;
+class WatchAgain;
 } // namespace flow
 
 class MAINMAP {
@@ -88,6 +90,10 @@ public:
 
     // The help, the first-turn line and the settings page over the screen.
     flow::FirstGameAids* Aids() const { return aids_.get(); }
+    // The hint (H, the bulb beside the "?").
+    flow::MoveHint* Hint() const { return moveHint_.get(); }
+    // Watching a finished game again (the load list, W on the highscore screen).
+    flow::WatchAgain* Watch() const { return watch_.get(); }
 
     // The input callback of the game screen's program frame.
     static int InputCallback(IOEVE* event);
@@ -95,6 +101,8 @@ public:
 private:
     friend class flow::ScreenHost;
     friend class flow::FirstGameAids;
+    friend class flow::MoveHint;
+    friend class flow::WatchAgain;
 
     // ---- per pass (MainMap.cpp) ----
     void PerPass();
@@ -191,6 +199,8 @@ private:
     std::unique_ptr<HIGHSCORE_TABLE> highscores_;
     std::unique_ptr<flow::ScreenHost> host_;
     std::unique_ptr<flow::FirstGameAids> aids_; // the help, the first-turn line, the settings page
+    std::unique_ptr<flow::MoveHint> moveHint_;  // the hint
+    std::unique_ptr<flow::WatchAgain> watch_;   // watching a finished game again
 
     // screens of the states (one each while its state is active)
     std::unique_ptr<COR_SCREEN> mainMenu_, options_, ingame_, loadList_, riddleList_, highscoreList_;

@@ -7,6 +7,8 @@
 #include "Base/Timer.h"
 #include "Flow/FirstGameAids.h"
 #include "Flow/MainMap.h"
+#include "Flow/MainMapHint.h"
+#include "Flow/MainMapWatch.h"
 #include "Flow/ScreenHost.h"
 #include "Flow/ScreenTexts.h"
 #include "Font/Font.h"
@@ -172,8 +174,10 @@ void MAINMAP::Draw() {
         backFirst_ = false;
     }
     host_->DrawTutorialPicture(offscreen_);
-    map_->SetTimePaused(TutorialRuns() || !timeLimit_ || map_->turn.timeLimit == 0);
+    if (!watch_->Watching()) map_->SetTimePaused(TutorialRuns() || !timeLimit_ || map_->turn.timeLimit == 0);
     if (gui_) gui_->DrawAll();
+    moveHint_->DrawOver(offscreen_);
+    watch_->DrawOver(offscreen_);
     aids_->DrawOver(offscreen_);
     DrawPadFocus();
     DrawPointer();
@@ -279,6 +283,7 @@ void MAINMAP::DrawGameView() {
     aids_->DrawUnderBoard(offscreen_);
     host_->DrawEffects(offscreen_, 1);
     host_->DrawBoard(offscreen_);
+    moveHint_->DrawOverBoard(offscreen_);
     host_->DrawEffects(offscreen_, 0);
     if (map_->turn.state != TURN_GAME_OVER) {
         if (!InRiddle()) DrawTimeDisplay();
@@ -404,7 +409,8 @@ flow::TURN_HINT MAINMAP::TurnHint() const {
     c.inGame =
         state_ == SCREEN_STATE::GAME && !data_->paused && message_ == nullptr && !host_->AnyRequesterOpen();
     c.tutorialRuns = TutorialRuns();
-    c.personOnTurn = p >= 0 && p < map_->GetPlayerCount() && !map_->players[p].isAI;
+    // (a game watched again has nobody on turn at this machine)
+    c.personOnTurn = p >= 0 && p < map_->GetPlayerCount() && !map_->players[p].isAI && !watch_->Watching();
     c.scorePanelOpen = data_->score_panel_open != 0;
     c.turnState = map_->turn.state;
     c.goalBoxOpen = data_->goal_box_open != 0;

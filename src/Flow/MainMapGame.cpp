@@ -2,6 +2,8 @@
 // included), the in-game menu with the saving it starts, and the tutorial's quit requester.
 #include "Base/Timer.h"
 #include "Flow/MainMap.h"
+#include "Flow/MainMapHint.h"
+#include "Flow/MainMapWatch.h"
 #include "Flow/ScreenHost.h"
 #include "Flow/ScreenTexts.h"
 #include "Game/GameMap.h"
@@ -24,8 +26,16 @@ void MAINMAP::StateGame() {
             data_->time_stamp = static_cast<uint32_t>(GameClock().Now());
         }
     } else {
+        watch_->BeforeFrame();
         input_.Feed(*map_, *data_);
         map_->Update(*data_);
+    }
+    moveHint_->Pass();
+    watch_->Pass();
+    if (watch_->Watching()) {
+        // a game watched again ends on its last board: no highscore, no ceremony
+        ShowButtonBar(false);
+        return;
     }
     if (TutorialRuns()) {
         const SCREEN_STATE next = host_->Tutorial().FailurePass(*host_, *host_);

@@ -7,6 +7,7 @@
 #include "Board/PlayerConfig.h"
 #include "Flow/FirstGameAids.h"
 #include "Flow/MainMap.h"
+#include "Flow/MainMapWatch.h"
 #include "Flow/PlayerFiles.h"
 #include "Flow/ScreenHost.h"
 #include "Flow/ScreenTexts.h"
@@ -298,6 +299,8 @@ void MAINMAP::StateLoadList() {
             if (list->GetList() != nullptr) list->GetList()->AddItem(entry.name.c_str());
             ++shown;
         }
+        // then the finished games, to watch again
+        watch_->AddToLoadList(list->GetList());
         if (shown == 0) LogError("MAINMAP:: no savegames to load!");
         loadList_ = std::move(list);
         return;
@@ -310,6 +313,7 @@ void MAINMAP::StateLoadList() {
         const int16_t selected = list->Selected();
         const char* name = list->GetItem(selected);
         if (selected < 0 || name == nullptr) return; // nothing chosen: OK means nothing
+        if (watch_->ChosenFromLoadList(selected)) return;
         const std::string chosen = name;
         std::snprintf(data_->save_dir, sizeof data_->save_dir, "%s",
                       paths::PlayerFile(paths::kSaveGameDir).c_str());

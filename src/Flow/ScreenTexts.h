@@ -44,4 +44,16 @@ constexpr int32_t kTextNotLoadedNamed = 200, kTextNotLoaded = 201, kTextChooseAn
 // with the count of the others
 constexpr int32_t kTextPictureDamaged = 202, kTextAndMore = 203;
 
+// the hint: the button's tip (with the cost), no hint in a riddle not yet lost, none outside the
+// push, the search at work, the cost paid (with the cost), the walk shown after the push
+constexpr int32_t kTextHintTip = 300, kTextHintRiddle = 301, kTextHintNotNow = 302, kTextHintThinking = 303,
+                  kTextHintPaid = 304, kTextHintWalk = 305;
+
+// watching a finished game again: its item in the load list (with its name), the line while
+// watching (normal, fast, at the end, a record that does not play on), the highscore screen's
+// offer
+constexpr int32_t kTextWatchItem = 306;
+constexpr int32_t kTextWatching = 307, kTextWatchFast = 308, kTextWatchEnded = 309, kTextWatchFailed = 310;
+constexpr int32_t kTextWatchOffer = 311;
+
 } // namespace flow

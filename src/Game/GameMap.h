@@ -63,6 +63,7 @@ struct TURN_DRIVER_STATS {
     uint32_t thinkDone = 0;    // searches whose result has been taken over
     uint32_t wandUses = 0;     // walls opened with the wand
     uint32_t fleeWalks = 0;    // walks a goal took to flee from the player on turn
+    uint32_t hints = 0;        // hints the seats took (and paid for)
 };
 
 class GAMEMAP : public BASEMAP {

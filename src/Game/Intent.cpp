@@ -20,7 +20,7 @@ constexpr KIND_WORD kWords[] = {
     {IntentKind::MoveSpare, "move"},  {IntentKind::NextPlace, "next"},   {IntentKind::PrevPlace, "prev"},
     {IntentKind::Rotate, "rotate"},   {IntentKind::Push, "push"},        {IntentKind::Zoom, "zoom"},
     {IntentKind::Walk, "walk"},       {IntentKind::WalkPath, "path"},    {IntentKind::Wand, "wand"},
-    {IntentKind::EndMove, "end"},     {IntentKind::BeginMove, "walkon"},
+    {IntentKind::EndMove, "end"},     {IntentKind::BeginMove, "walkon"}, {IntentKind::Hint, "hint"},
 };
 
 bool Fail(std::string* why, const std::string& reason) {
@@ -196,7 +196,7 @@ bool IntentWellFormed(const Intent& i, std::string* why) {
             return Fail(why, "facing " + std::to_string(i.shown) + " is no side");
         return true;
     default:
-        if (static_cast<uint8_t>(i.kind) > static_cast<uint8_t>(IntentKind::BeginMove))
+        if (static_cast<uint8_t>(i.kind) > static_cast<uint8_t>(kLastIntentKind))
             return Fail(why, "unknown intent kind " + std::to_string(static_cast<int>(i.kind)));
         return true;
     }

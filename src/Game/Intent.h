@@ -34,7 +34,10 @@ enum class IntentKind : uint8_t {
     Wand = 12,      // the magic wand on `field`'s wall `side` (BOUND_N/E/S/W), the figure facing `shown`
     EndMove = 13,   // the seat ends its move (the walk may still finish)
     BeginMove = 14, // after a held push: the move phase begins (the walk chosen before is checked)
+    Hint = 15,      // the seat takes a hint (it costs the seat kHintCost points)
 };
+// The last kind there is (readers refuse a kind above it).
+constexpr IntentKind kLastIntentKind = IntentKind::Hint;
 
 constexpr int kMaxIntentPath = 81;
 constexpr uint8_t kWalkFull = 0;    // the shortest path; the longest to the seat's current goal

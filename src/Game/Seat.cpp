@@ -80,6 +80,7 @@ SeatPoint PersonSeat::PointOf(IntentKind kind) {
     case IntentKind::Rotate:
     case IntentKind::Push:
     case IntentKind::BeginMove:
+    case IntentKind::Hint:
         return SeatPoint::Shift;
     case IntentKind::EndMove:
         return SeatPoint::MoveBegin;

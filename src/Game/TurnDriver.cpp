@@ -10,6 +10,7 @@
 #include "Base/LogSys.h"
 #include "Base/Timer.h"
 #include "Game/GameMap.h"
+#include "Game/Hint.h"
 
 namespace {
 
@@ -234,6 +235,14 @@ bool GAMEMAP::ApplyIntent(const corv::Intent& in, corv::SeatPoint point, GAME_DA
             return true;
         }
         return UseWandOnTurn(in, why);
+    case IntentKind::Hint:
+        // the seat pays; what the hint says is the screen's to show
+        if (turn.state != TURN_SHIFT || pushedThisTurn_)
+            return Refuse(why, "a hint is given before the push");
+        if (IsAIPlayer(cp)) return Refuse(why, "a computer player takes no hint");
+        corv::ChargeHint(*this, cp);
+        ++stats_.hints;
+        return true;
     case IntentKind::EndMove:
         if (turn.state != TURN_MOVE) return Refuse(why, "not in the move phase");
         turn.turnOver = 1;

@@ -143,6 +143,10 @@ const Use kUses[] = {
     {280, 280, 4, 520, 24, "controls help title"},
     {281, 288, 3, 430, 18, "controls help line"},
     {290, 292, 3, 188, 18, "first-turn plate line"},
+    {300, 305, 3, 300, 18, "hint line beside the buttons"},
+    {306, 306, 3, 429, 17, "load list item (a finished game)"},
+    {307, 310, 3, 300, 18, "watch line above the buttons"},
+    {311, 311, 3, 360, 18, "highscore screen's watch offer"},
 };
 
 bool Check(const Context& ctx) {

@@ -2,7 +2,10 @@
 // glow around the spare tile in the shift phase, in the signature colour of figure 0 … 3 (a
 // dithered halo around the tile's diamond, 112 x 120, the diamond's centre at (56, 56)); 4 … 6:
 // the "?" button beside the in-game button (25 x 25: normal, hovered, pressed); 7: the controls
-// help's board (600 x 400); 8: the plate of a person's first turn (200 x 56).
+// help's board (600 x 400); 8: the plate of a person's first turn (200 x 56); 9 … 11: the hint
+// button beside the "?" (25 x 25, a light bulb: normal, hovered, pressed); 12 … 15: the mark of a field
+// on the hinted walk in the colour of figure 0 … 3 (22 x 13), 16 … 19: the mark of its end field
+// (34 x 20).
 // And data\gfx\corvsett.bcf, the settings page: 0 its background (800 x 600), 1 … 3 and 4 … 6 the
 // arrows that lower and raise a volume (34 x 34, three looks each), 7 … 9 its buttons (168 x 41).
 #include "GuiPaint.h"
@@ -86,6 +89,53 @@ Image HelpButton(gui::State s) {
     return img;
 }
 
+// A light bulb over its screw base: what the hint button shows.
+Image HintButton(gui::State s) {
+    gui::PlaqueLook l;
+    l.face = gui::Face::Walnut;
+    l.radius = 5;
+    l.rim = 2;
+    Image img = gui::Plaque(25, 25, s, l);
+    const int d = s == gui::kPressed ? 1 : 0;
+    const Vec3 glass = s == gui::kHover ? Rgb(255, 236, 140) : Rgb(246, 206, 92);
+    const Vec3 shine = Rgb(255, 250, 222);
+    for (int y = 3; y <= 17; ++y)
+        for (int x = 5; x <= 20; ++x) {
+            // a round bulb narrowing into its neck
+            const float fx = x + 0.5f - 12.5f, fy = y + 0.5f - 9.5f;
+            const bool globe = fx * fx + fy * fy <= 36.f;
+            const bool neck = y >= 13 && std::abs(fx) <= 3.5f - (y - 13) * 0.25f;
+            if (!globe && !neck) continue;
+            const bool lit = (fx + 2.f) * (fx + 2.f) + (fy + 2.f) * (fy + 2.f) <= 5.f;
+            Put(img, x + d, y + d, lit ? shine : glass);
+        }
+    for (int y = 18; y <= 21; ++y)
+        for (int x = 10; x <= 15; ++x)
+            Put(img, x + d, y + d, (y % 2) ? Rgb(120, 84, 36) : Rgb(196, 150, 66));
+    gui::Finish(img);
+    return img;
+}
+
+// The mark of a field on the hinted walk: a flat ring in the figure's colour, lying on the tile.
+Image WalkMark(int figure, int w, int h) {
+    const art::FigureIdentity& id = art::Figure(figure);
+    const Vec3 base = Rgb(id.r, id.g, id.b);
+    const Vec3 light = art::Lerp(base, Vec3{1, 1, 1}, 0.5f);
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float fx = (x + 0.5f - w * 0.5f) / (w * 0.5f), fy = (y + 0.5f - h * 0.5f) / (h * 0.5f);
+            const float r = std::sqrt(fx * fx + fy * fy);
+            if (r > 1.f) continue;
+            if (r > 0.72f)
+                Put(img, x, y, base * 0.55f);
+            else if (r > 0.42f)
+                Put(img, x, y, art::Lerp(light, base, fy * 0.5f + 0.5f));
+        }
+    gui::Finish(img);
+    return img;
+}
+
 Image Board() {
     gui::PlaqueLook frame;
     frame.face = gui::Face::Walnut;
@@ -128,6 +178,12 @@ std::vector<Picture> HelpPictures() {
         all.push_back({std::string("help_") + states[s], 25, 25, [s] { return HelpButton(gui::State(s)); }});
     all.push_back({"help_board", 600, 400, Board});
     all.push_back({"first_turn_plate", 200, 56, FirstTurnPlate});
+    for (int s = 0; s < 3; ++s)
+        all.push_back({std::string("hint_") + states[s], 25, 25, [s] { return HintButton(gui::State(s)); }});
+    for (int f = 0; f < 4; ++f)
+        all.push_back({"hint_step_" + std::to_string(f), 22, 13, [f] { return WalkMark(f, 22, 13); }});
+    for (int f = 0; f < 4; ++f)
+        all.push_back({"hint_end_" + std::to_string(f), 34, 20, [f] { return WalkMark(f, 34, 20); }});
     return all;
 }
 
