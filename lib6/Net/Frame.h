@@ -1,7 +1,8 @@
 // Length-prefixed frames on a byte stream: a frame is a four-byte payload length in network byte
 // order followed by the payload. The reader takes bytes as they come (any split) and hands out
 // whole payloads; a length above its bound, or a zero length, is a broken stream that cannot be
-// read on (the framing is lost), so the reader stops there and says why.
+// read on (the framing is lost): the whole frames before it are still handed out, nothing after
+// it, and the reader says why.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +35,8 @@ private:
     void CheckHeader();
     size_t maxPayload_;
     std::vector<uint8_t> buffer_;
-    size_t start_ = 0;
+    size_t start_ = 0;   // the next frame to hand out
+    size_t scanned_ = 0; // the frames before this are whole and well formed
     std::string error_;
 };
 
