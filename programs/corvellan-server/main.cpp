@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "Base/BlIO.h"
+#include "Base/BlMem.h"
 #include "Base/GamePaths.h"
 #include "Netplay/Server.h"
 #include "Platform/Base/PlatBase.h"
@@ -123,6 +125,8 @@ bool ReadSettings(const std::string& path, netplay::ServerOptions& o, std::strin
     return true;
 }
 
+int Serve(netplay::Server& server, const netplay::ServerOptions& options, const std::string& portFile);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -164,7 +168,24 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
 
-    netplay::Server server(options);
+    // The base library's memory and file table: the games load and save through them.
+    if (InitBLMEM(nullptr, 0x10000) != 0 || InitBL() != 0) {
+        netplay::ServerLog("cannot start: the base library does not start");
+        return 1;
+    }
+    int rc = 0;
+    {
+        netplay::Server server(options);
+        rc = Serve(server, options, portFile);
+    }
+    FreeBL();
+    FreeBLMEM(nullptr);
+    return rc;
+}
+
+namespace {
+
+int Serve(netplay::Server& server, const netplay::ServerOptions& options, const std::string& portFile) {
     std::string why;
     if (!server.Start(&why)) {
         netplay::ServerLog("cannot start: %s", why.c_str());
@@ -191,3 +212,5 @@ int main(int argc, char** argv) {
         static_cast<unsigned long long>(s.gamesOver));
     return 0;
 }
+
+} // namespace

@@ -4,12 +4,12 @@
 
 namespace netplay {
 
-bool NetClient::Connect(const std::string& host, uint16_t port, int timeoutMs, std::string* why) {
+bool NetClient::Connect(const std::string& host, uint16_t port, int timeoutMs, std::string* why, bool hello) {
     Close();
     const int fd = plat::TcpConnect(host.c_str(), port, timeoutMs, why);
     if (fd < 0) return false;
     conn_ = std::make_unique<net::Connection>(fd, kMaxServerPayload, 256 * 1024);
-    Send(Encode(HelloMsg{kProtocolVersion, "corvellan"}));
+    if (hello) Send(Encode(HelloMsg{kProtocolVersion, "corvellan"}));
     return true;
 }
 

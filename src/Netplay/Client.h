@@ -39,7 +39,8 @@ public:
     NetClient(const NetClient&) = delete;
     NetClient& operator=(const NetClient&) = delete;
 
-    bool Connect(const std::string& host, uint16_t port, int timeoutMs, std::string* why);
+    // Connects and sends Hello (hello false: sends nothing, for tests of the server's order).
+    bool Connect(const std::string& host, uint16_t port, int timeoutMs, std::string* why, bool hello = true);
     bool Connected() const { return conn_ && conn_->Open(); }
     void Close();
 

@@ -151,7 +151,9 @@ void Bot::Handle(const netplay::ClientMessage& m) {
         ++errors_;
         Log("error %d %s", static_cast<int>(m.error.code), m.error.text.c_str());
         if (m.error.code == netplay::ErrorCode::Refused) walkRefused_ = true;
-        if (!joinedOnce_ && m.error.code != netplay::ErrorCode::Stale) {
+        // Refused before the room was reached, or the room is gone on a rejoin: nothing to play.
+        if ((!joinedOnce_ && m.error.code != netplay::ErrorCode::Stale) ||
+            m.error.code == netplay::ErrorCode::NoRoom || m.error.code == netplay::ErrorCode::BadToken) {
             failed_ = done_ = true;
         }
         break;
