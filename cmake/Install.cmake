@@ -34,11 +34,9 @@ install(FILES ${corv_install_src}/${corv_app_id}.desktop DESTINATION ${CMAKE_INS
 install(FILES ${corv_install_src}/${corv_app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${corv_install_src}/corvellan.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
-# The game server's systemd unit (its ExecStart names the installed program).
+# The game server's systemd unit.
 if(TARGET corvellan-server)
-    configure_file(${CORV_ROOT}/programs/corvellan-server/corvellan-server.service
-                   ${CMAKE_BINARY_DIR}/corvellan-server.service @ONLY)
-    install(FILES ${CMAKE_BINARY_DIR}/corvellan-server.service DESTINATION lib/systemd/system)
+    install(FILES ${CORV_ROOT}/programs/corvellan-server/corvellan-server.service DESTINATION lib/systemd/system)
 endif()
 
 # The Debian package: its library dependencies are found by dpkg-shlibdeps from the programs.

@@ -388,4 +388,28 @@ TEST_F(ServerTest, AServerKilledAndRestartedResumesTheGame) {
     (void)token;
 }
 
+TEST_F(ServerTest, RoomsAndConnectionsAreBounded) {
+    StartServer({"--max-rooms", "1", "--max-connections", "3"});
+    HostMsg h;
+    h.seats = {SeatSpec{SeatKind::Open, 2}, SeatSpec{SeatKind::Computer, 1}, SeatSpec{}, SeatSpec{}};
+    h.hostSeat = 0;
+    h.name = "first";
+    auto first = Raw();
+    first->Host(h);
+    ClientMessage m = Reply(*first);
+    ASSERT_EQ(m.type, MsgType::Joined);
+    auto second = Raw();
+    second->Host(h);
+    m = Reply(*second);
+    ASSERT_EQ(m.type, MsgType::Error);
+    EXPECT_EQ(m.error.code, ErrorCode::RoomFull);
+    auto third = Raw();
+    auto fourth = Raw(false); // one connection more than allowed: told so, and closed
+    m = Reply(*fourth);
+    ASSERT_EQ(m.type, MsgType::Error);
+    EXPECT_EQ(m.error.code, ErrorCode::RoomFull);
+    EXPECT_TRUE(Closed(*fourth));
+    EXPECT_FALSE(Closed(*third, 300));
+}
+
 } // namespace
