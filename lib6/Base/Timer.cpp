@@ -55,6 +55,7 @@ uint32_t TIMER::Resume() {
 
 int32_t TIMER::Random() {
     std::lock_guard<std::mutex> lk(lock_);
+    draws_.fetch_add(1, std::memory_order_relaxed);
     ring_[ring_pos_] += ring_[ring_pos_ + 1];
     ring_pos_ = static_cast<uint8_t>(ring_pos_ + 1); // wraps at 256
     return static_cast<int32_t>(ring_[ring_pos_] & 0x7FFFFFFFu);
@@ -100,6 +101,31 @@ float TIMER::Speed() const {
 void TIMER::Reseed(uint32_t seed) {
     std::lock_guard<std::mutex> lk(lock_);
     FillRing(seed);
+}
+
+void TIMER::SkipDraws(uint64_t n) {
+    for (uint64_t k = 0; k < n; ++k)
+        Random();
+}
+
+RANDOM_STATE TIMER::GetRandomState() const {
+    std::lock_guard<std::mutex> lk(lock_);
+    RANDOM_STATE s;
+    for (int i = 0; i < 257; ++i)
+        s.ring[i] = ring_[i];
+    s.pos = ring_pos_;
+    s.generator = plat::RandState();
+    s.draws = draws_.load(std::memory_order_relaxed);
+    return s;
+}
+
+void TIMER::SetRandomState(const RANDOM_STATE& s) {
+    std::lock_guard<std::mutex> lk(lock_);
+    for (int i = 0; i < 257; ++i)
+        ring_[i] = s.ring[i];
+    ring_pos_ = s.pos;
+    plat::SetRandState(s.generator);
+    draws_.store(s.draws, std::memory_order_relaxed);
 }
 
 TIMER& GameClock() {

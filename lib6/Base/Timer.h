@@ -6,6 +6,15 @@
 #include <cstdint>
 #include <mutex>
 
+// Everything the random source's next draws depend on: the ring, its position, the 15-bit
+// generator that refreshes it, and how many draws were taken so far.
+struct RANDOM_STATE {
+    uint32_t ring[257] = {};
+    uint8_t pos = 0;
+    uint32_t generator = 0;
+    uint64_t draws = 0;
+};
+
 class TIMER {
 public:
     // TimerCreate: running, speed 1.0, base = system time; the 15-bit generator is seeded with
@@ -33,6 +42,12 @@ public:
     // Tests and tools: the 15-bit generator is seeded with seed and refills the ring; the ring
     // position returns to 0. Results drawn afterwards are reproducible.
     void Reseed(uint32_t seed);
+    // The number of draws taken since the clock was made (from any thread).
+    uint64_t Draws() const { return draws_.load(std::memory_order_relaxed); }
+    // Takes n draws and forgets them: a replay takes the draws a player's own thinking took.
+    void SkipDraws(uint64_t n);
+    RANDOM_STATE GetRandomState() const;
+    void SetRandomState(const RANDOM_STATE& state);
 
 private:
     void FillRing(uint32_t seed);
@@ -47,6 +62,7 @@ private:
     float speed_ = 1.0f;
     uint32_t ring_[257] = {};
     uint8_t ring_pos_ = 0;
+    std::atomic<uint64_t> draws_{0};
 };
 
 // The process-wide game clock: built on first use and forced to exist before main, so it can be

@@ -4,6 +4,7 @@
 
 #include "Board/Basemap.h"
 #include "Board/MapField.h"
+#include "Game/GameMap.h"
 
 #include <cerrno>
 #include <cmath>
@@ -160,8 +161,7 @@ bool MayToggleZoom(bool zoomEnabled, bool paused, bool movePhase, bool riddle) {
 }
 
 int ZoomToggleCost(bool zoomedNow, bool noPathYet) {
-    if (zoomedNow) return 1;
-    return noPathYet ? 1 : 2;
+    return corv::ZoomToggleCost(zoomedNow, noPathYet);
 }
 
 void ScrollToward(int32_t& scrollU, int32_t& scrollV, int dx, int dy, uint32_t elapsedMs, bool jump) {

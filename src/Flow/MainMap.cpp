@@ -463,13 +463,17 @@ void MAINMAP::Escape() {
     }
 }
 
+// The switches of the view and the wand are the person's intents: the turn driver carries them
+// out at the start of its frame (and the game's record keeps them).
+bool MAINMAP::QueueIntent(const corv::Intent& intent) {
+    return corv::QueueForPerson(*map_, intent);
+}
+
 void MAINMAP::ToggleZoom() {
     if (!flow::MayToggleZoom(zoomEnabled_, data_->paused != 0, MovePhase(), InRiddle())) return;
     if (map_->Iso() == nullptr) return;
     const bool zoomed = map_->Iso()->GetZoom() != 0;
-    data_->zoom_toggles =
-        static_cast<int16_t>(data_->zoom_toggles + flow::ZoomToggleCost(zoomed, data_->no_path_yet));
-    map_->Iso()->SetZoom(zoomed ? 0 : 1);
+    QueueIntent(corv::Intent::ZoomTo(-1, !zoomed));
 }
 
 void MAINMAP::UseMagicWand() {
@@ -477,23 +481,15 @@ void MAINMAP::UseMagicWand() {
     if (host_->WandActionRuns()) return;
     const int p = map_->GetCurrentPlayer();
     if (p < 0 || p >= MAX_PLAYERS) return;
-    if (map_->players[p].magicWandUsed) {
-        LogError("MAINMAP::UseMagicWand, wand alread used!");
-        return;
-    }
     int field = -1;
     int side = 0;
     if (!host_->PickWandSide(mouseX_, mouseY_, &field, &side)) {
         LogError("MAINMAP::UseMagicWand, No Field found!");
         return;
     }
-    int facing = side;
-    if (field != map_->GetPlayerField(p)) {
-        if (!map_->CanPlayerUseMagicWand(p, side, field)) return;
-        facing = host_->SideFromFigureTo(field);
-    }
+    const int facing = field != map_->GetPlayerField(p) ? host_->SideFromFigureTo(field) : side;
     if (side == BOUND_N || side == BOUND_E || side == BOUND_S || side == BOUND_W)
-        map_->PlayerGFXByIDUseMagicWand(p, field, side, facing);
+        QueueIntent(corv::Intent::UseWand(p, field, side, facing));
     else
         LogError("MAINMAP::UseMagicWand: failed to get corresponding wall!");
     host_->KeepFigureInSight(true);

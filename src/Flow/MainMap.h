@@ -12,6 +12,8 @@
 #include "Flow/FileNotices.h"
 #include "Flow/FlowRules.h"
 #include "Game/GameData.h"
+#include "Game/Intent.h"
+#include "Game/ScreenInput.h"
 #include "Model/Presentation.h"
 
 #include <cstdint>
@@ -99,6 +101,8 @@ private:
     void HandleKey(IOEVE* e, bool pressed, bool released);
     void Escape();
     void ToggleZoom();
+    // Queues an intent for the person on turn; false when no person is on turn.
+    bool QueueIntent(const corv::Intent& intent);
     void UseMagicWand();
     bool RotateGuardPassed();
     bool ComputerThinks() const;
@@ -181,6 +185,7 @@ private:
     GAME_DATA* data_;
     SCREEN_STATE state_ = SCREEN_STATE::MAIN_MENU;
     std::unique_ptr<GAMEMAP> map_;
+    corv::ScreenInput input_; // the pass's input turned into the intents of the person on turn
     std::unique_ptr<GUI_CONTROL> gui_;
     std::unique_ptr<HIGHSCORE_TABLE> highscores_;
     std::unique_ptr<flow::ScreenHost> host_;

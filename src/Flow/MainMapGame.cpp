@@ -24,6 +24,7 @@ void MAINMAP::StateGame() {
             data_->time_stamp = static_cast<uint32_t>(GameClock().Now());
         }
     } else {
+        input_.Feed(*map_, *data_);
         map_->Update(*data_);
     }
     if (TutorialRuns()) {

@@ -143,7 +143,7 @@ void MAINMAP::PadInGame(uint32_t button, bool repeat) {
     if (map_->turn.state == TURN_START) {
         // A person's turn begins with a press on the goal box: A presses it.
         if (button == IOPAD_A && !map_->IsAIPlayer(map_->GetCurrentPlayer())) {
-            const SCREEN_AREA& box = GAMEMAP::kGoalBoxArea;
+            const corv::ScreenArea& box = corv::ScreenInput::kGoalBoxArea;
             PadPointerTo(box.x + box.w / 2, box.y + box.h / 2);
             PadLeftDown();
         }

@@ -97,9 +97,6 @@ void GAMEMAP::ClearTurnFields(GAME_DATA& gd) {
     gd.save_requested = 0;
     gd.zoom_toggles = 0;
     gd.no_path_yet = 1;
-    hoverField_ = -1;
-    hoverStart_ = 0;
-    hoverShown_ = false;
 }
 
 // ---- dealing -----------------------------------------------------------------------------------
@@ -272,7 +269,9 @@ bool GAMEMAP::NewGame(int distribution, GAME_DATA& gd, TextInfoLoader* config) {
     turn.state = TURN_BETWEEN;
     turn.timer = 0;
     movedSinceWand_ = true;
+    pushedThisTurn_ = false;
     stats_ = TURN_DRIVER_STATS{};
+    BeginRecord(gd);
     return true;
 }
 
@@ -321,7 +320,9 @@ bool GAMEMAP::NewTutorialGame(int distribution, GAME_DATA& gd) {
     turn.riddle = 0;
     turn.state = TURN_BETWEEN;
     movedSinceWand_ = true;
+    pushedThisTurn_ = false;
     stats_ = TURN_DRIVER_STATS{};
+    BeginRecord(gd);
     return true;
 }
 
@@ -694,6 +695,13 @@ bool GAMEMAP::SaveGame(GAME_DATA& gd) {
         ++autosaves_;
         lastAutosaveOk_ = lastSaveOk_;
     }
+    // the game's record goes beside it, under the same name ("autosave.rec")
+    if (lastSaveOk_ && recording_ && !turn.riddle) {
+        std::string rec = gd.save_name;
+        const size_t dot = rec.rfind('.');
+        rec = (dot == std::string::npos ? rec : rec.substr(0, dot)) + ".rec";
+        WriteRecord(gd.save_dir, rec.c_str());
+    }
     return lastSaveOk_;
 }
 
@@ -732,6 +740,14 @@ bool GAMEMAP::LoadGame(GAME_DATA& gd, bool fullPath, bool withBackup) {
         }
         return false;
     }
+    AfterLoad(gd);
+    BeginRecord(gd);
+    return true;
+}
+
+// What a loaded board needs before it is played on: the picture, the walk lists as tile ids, no
+// walking objects, the turn fields of the record, the riddle's texts, the view it was saved with.
+void GAMEMAP::AfterLoad(GAME_DATA& gd) {
     movedSinceWand_ = true;
     SyncGraphics(true);
     MovingListsToIds();
@@ -762,7 +778,8 @@ bool GAMEMAP::LoadGame(GAME_DATA& gd, bool fullPath, bool withBackup) {
     if (ActivePlayer(currentPlayer) && movingData[currentPlayer].turnTime != 0) gd.time_stamp = Now();
     if (turn.state == TURN_START) turn.state = TURN_BETWEEN;
     turn.timer = 0;
-    return true;
+    // a computer's push may have been made when the game was saved
+    pushedThisTurn_ = turn.state == TURN_SHIFT && turn.aiStep >= 7;
 }
 
 void GAMEMAP::DrawStep() {

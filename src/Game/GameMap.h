@@ -3,7 +3,9 @@
 // the stack tile, stepping the figure, the magic wand), keeps the presentation in step with the
 // logic, ranks the players, saves and loads, and runs the per-frame turn driver (TurnDriver.cpp):
 // turn start, shift phase, move phase, scoring, the pause between turns with its autosave, game
-// over, the computer's search and the replay of its move, the time limit and fleeing goals.
+// over, the time limit and fleeing goals. What a seat does comes from its seat controller as
+// intents (Seat.h); every intent carried out goes into the game's record (GameRecord.h), which is
+// written beside the saved game.
 //
 // The presentation comes in as a corv::Presentation (Presentation.h): the game map owns the
 // engine, the tile graphics manager, the sprite library and the effects, and plays sounds through
@@ -12,10 +14,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "Ai/Thinx.h"
 #include "Board/Basemap.h"
 #include "Game/GameData.h"
+#include "Game/GameRecord.h"
+#include "Game/Intent.h"
+#include "Game/Seat.h"
 #include "Model/Presentation.h"
 
 class TextInfoLoader;
@@ -26,11 +33,6 @@ struct MOBILE_OBJECT_WALK {
     int32_t pathCount;
     int16_t step;
     int32_t reserved;
-};
-
-struct SCREEN_AREA {
-    int x, y, w, h;
-    bool Contains(int px, int py) const { return x <= px && px < x + w && y <= py && py < y + h; }
 };
 
 constexpr int SPRITE_FIGURE_BASE = 50; // the figure sprites are 50 + figure id
@@ -59,6 +61,8 @@ struct TURN_DRIVER_STATS {
     uint64_t lastThinkUs = 0;  // wall time from the start of the last search until the driver saw it end
     uint64_t lastSearchUs = 0; // the search itself (on its thread)
     uint32_t thinkDone = 0;    // searches whose result has been taken over
+    uint32_t wandUses = 0;     // walls opened with the wand
+    uint32_t fleeWalks = 0;    // walks a goal took to flee from the player on turn
 };
 
 class GAMEMAP : public BASEMAP {
@@ -128,6 +132,41 @@ public:
     // ---- per frame ----
     // The turn driver: one frame with the shared record (TurnDriver.cpp).
     void Update(GAME_DATA& gd);
+    // Carries out one intent of the player on turn at this point of the frame; false with the
+    // rules' reason when it is not possible now (nothing changed then).
+    bool ApplyIntent(const corv::Intent& intent, corv::SeatPoint point, GAME_DATA& gd, std::string* why);
+
+    // ---- seats ----
+    // The controller of a player's seat; unless one was set, it follows the player record (a
+    // person or the computer).
+    corv::SeatController& Seat(int player);
+    // Puts a controller on the seat (a recorded game's, a remote player's); null gives the seat
+    // back to its player record.
+    void SetSeat(int player, std::unique_ptr<corv::SeatController> seat);
+
+    // ---- the game's record ----
+    // Recording is on for the player's games; harnesses and replays switch it as they need.
+    void SetRecording(bool on) { recording_ = on; }
+    bool Recording() const { return recording_; }
+    // Facts the record keeps that the board does not know (the seed of a harness, its frame step).
+    void SetRecordFacts(uint32_t seed, uint32_t frameMs) {
+        recordSeed_ = seed;
+        recordFrameMs_ = frameMs;
+    }
+    const corv::GameRecord& Record() const { return record_; }
+    // Starts the record of the game now on the board (done by NewGame and LoadGame).
+    void BeginRecord(const GAME_DATA& gd);
+    // Writes the record as name in dir (WriteFileSafely); false when it could not be written.
+    bool WriteRecord(const char* dir, const char* name);
+    // Starts the board from a record's first position (as loading a saved game does); false
+    // when the position does not read.
+    bool LoadPosition(GAME_DATA& gd, const std::vector<uint8_t>& position);
+    // Sets the board up to play a record again: its first position, its random source, its step
+    // delay, and on every seat a replay seat that hands out the record's intents at their times
+    // (the game clock's speed sets how fast). Recording and the autosave are switched off. Null
+    // with the reason when the record does not fit.
+    std::shared_ptr<corv::ReplaySource> StartReplay(GAME_DATA& gd, const corv::GameRecord& record,
+                                                    std::string* why);
     void DrawStep();
 
     // Set by the game screen on every pass while the tutorial runs or the time limit is off.
@@ -153,17 +192,16 @@ public:
     // The player's path: appends the current path to moved_path and takes ids (null: none).
     void SetPlayerPath(int player, const int32_t* ids, int count);
     // Step points factor of the turn ending now.
-    int StepFactor(const GAME_DATA& gd) const;
+    int StepFactor(const GAME_DATA& gd);
     // Whether ids (unique ids) are a walk on the board as it stands: every step goes to a
     // neighbour the two tiles open towards each other. Stepping back onto a field is allowed.
     bool IsWalkOnBoard(const int32_t* ids, int count) const;
     // Points of the last ended turn.
     int LastTurnPoints() const { return lastTurnPoints_; }
 
-    static constexpr SCREEN_AREA kGoalBoxArea{709, 23, 69, 100};
-    static constexpr SCREEN_AREA kScorePanelArea{10, 20, 160, 40};
-
 private:
+    friend class corv::ComputerSeat;
+
     static int WalkIndex(int objectId) {
         return (objectId >= FIRST_MOBILE_OBJECT && objectId <= LAST_MOBILE_OBJECT)
                    ? objectId - FIRST_MOBILE_OBJECT
@@ -181,7 +219,6 @@ private:
         const corv::SPRITEBASE* s = FigureSprite(figure);
         return s && s->IsWalking();
     }
-    int FieldUnderPointer(const GAME_DATA& gd) const;
     uint32_t StepDuration() const;
     void AccountTurnTime(GAME_DATA& gd);
     void CarryOutSaveRequest(GAME_DATA& gd);
@@ -190,26 +227,30 @@ private:
     void HoldWalk(int objectId);
 
     // driver steps (TurnDriver.cpp)
-    void DriverInput(GAME_DATA& gd);
+    // Asks the seat on turn for its intents at this point and carries them out; true when one
+    // was carried out.
+    bool TakeIntents(corv::SeatPoint point, GAME_DATA& gd);
     void StateBetween(GAME_DATA& gd);
     void StateStart(GAME_DATA& gd);
-    void StateWaitAI(GAME_DATA& gd);
+    void StateWaitSeat(GAME_DATA& gd);
     void StateShift(GAME_DATA& gd);
-    void ShiftHuman(GAME_DATA& gd);
-    void ShiftComputer(GAME_DATA& gd);
     void PushForTimedOutPlayer();
-    void CheckComputerPath(GAME_DATA& gd);
     void EnterMovePhase();
     void StateMove(GAME_DATA& gd);
-    void ChoosePath(GAME_DATA& gd);
     void Walk(GAME_DATA& gd);
     void EndOfWalk();
-    void ComputerContinues(GAME_DATA& gd);
     void MoveObjects(GAME_DATA& gd);
     void EndOfTurn(GAME_DATA& gd);
     void FinishTurn(GAME_DATA& gd);
-    void StartSearch(GAME_DATA& gd);
     bool TimerPassed() const;
+    // the intents (TurnDriver.cpp)
+    bool ChooseWalk(const corv::Intent& in, GAME_DATA& gd, std::string* why);
+    bool TakeWalkPath(const corv::Intent& in, std::string* why);
+    bool BeginMovePhase(const corv::Intent& in, GAME_DATA& gd);
+    bool UseWandOnTurn(const corv::Intent& in, std::string* why);
+    void RecordIntent(const corv::Intent& in, corv::SeatPoint point, uint64_t draws);
+    void EndRecord();
+    void AfterLoad(GAME_DATA& gd);
 
     bool ok_ = false;
     THINX* thinker_ = nullptr;
@@ -221,9 +262,6 @@ private:
     corv::SoundEffects* sound_ = nullptr;
     int objectSprite_[GOAL_OBJECT_COUNT]; // sprite instance id showing each object, -1 none
 
-    int hoverField_ = -1;
-    uint32_t hoverStart_ = 0;
-    bool hoverShown_ = false;
     MOBILE_OBJECT_WALK walks_[LAST_MOBILE_OBJECT - FIRST_MOBILE_OBJECT + 1] = {};
 
     bool barActive_[GOAL_BAR_SLOTS] = {};
@@ -242,7 +280,20 @@ private:
     uint32_t autosaves_ = 0;
     bool lastAutosaveOk_ = true;
     bool searchRunning_ = false;
-    int chases_ = 0;
+    bool pushedThisTurn_ = false; // the spare tile went in on this turn
     int lastTurnPoints_ = 0;
     TURN_DRIVER_STATS stats_;
+    std::unique_ptr<corv::SeatController> seats_[MAX_PLAYERS];
+    bool seatSet_[MAX_PLAYERS] = {}; // put there with SetSeat, not from the player record
+    bool recording_ = true;
+    uint32_t recordSeed_ = 0;
+    uint32_t recordFrameMs_ = 0;
+    uint32_t recordStart_ = 0; // the game clock when the record began
+    corv::GameRecord record_;
 };
+
+namespace corv {
+// What a switch of the view adds to the turn's zoom count: leaving the close-up 1, entering it 1
+// before a walk was chosen and 2 after (the step points double only for one switch before it).
+int ZoomToggleCost(bool zoomedNow, bool noPathYet);
+} // namespace corv

@@ -16,11 +16,11 @@ struct KIND_WORD {
 };
 
 constexpr KIND_WORD kWords[] = {
-    {IntentKind::BeginTurn, "begin"}, {IntentKind::ShowGoal, "goal"},  {IntentKind::HideGoal, "hide"},
-    {IntentKind::MoveSpare, "move"},  {IntentKind::NextPlace, "next"}, {IntentKind::PrevPlace, "prev"},
-    {IntentKind::Rotate, "rotate"},   {IntentKind::Push, "push"},      {IntentKind::Zoom, "zoom"},
-    {IntentKind::Walk, "walk"},       {IntentKind::WalkPath, "path"},  {IntentKind::Wand, "wand"},
-    {IntentKind::EndMove, "end"},
+    {IntentKind::BeginTurn, "begin"}, {IntentKind::ShowGoal, "goal"},    {IntentKind::HideGoal, "hide"},
+    {IntentKind::MoveSpare, "move"},  {IntentKind::NextPlace, "next"},   {IntentKind::PrevPlace, "prev"},
+    {IntentKind::Rotate, "rotate"},   {IntentKind::Push, "push"},        {IntentKind::Zoom, "zoom"},
+    {IntentKind::Walk, "walk"},       {IntentKind::WalkPath, "path"},    {IntentKind::Wand, "wand"},
+    {IntentKind::EndMove, "end"},     {IntentKind::BeginMove, "walkon"},
 };
 
 bool Fail(std::string* why, const std::string& reason) {
@@ -95,6 +95,12 @@ Intent Intent::UseWand(int seat, int field, int side, int shown) {
     return i;
 }
 
+Intent Intent::PushIn(int seat, bool hold) {
+    Intent i = Of(IntentKind::Push, seat);
+    i.mode = hold ? kPushHold : 0;
+    return i;
+}
+
 Intent Intent::ZoomTo(int seat, bool closeUp) {
     Intent i = Of(IntentKind::Zoom, seat);
     i.mode = closeUp ? 1 : 0;
@@ -122,6 +128,12 @@ std::string IntentText(const Intent& intent) {
         break;
     case IntentKind::Zoom:
         s += intent.mode ? " 1" : " 0";
+        break;
+    case IntentKind::Push:
+        if (intent.mode == kPushHold) s += " hold";
+        break;
+    case IntentKind::BeginMove:
+        s += " " + std::to_string(intent.mode);
         break;
     case IntentKind::Walk:
         s += " " + std::to_string(intent.field);
@@ -154,6 +166,12 @@ bool IntentWellFormed(const Intent& i, std::string* why) {
     case IntentKind::Zoom:
         if (i.mode > 1) return Fail(why, "zoom is 0 or 1");
         return true;
+    case IntentKind::Push:
+        if (i.mode > kPushHold) return Fail(why, "unknown push mode " + std::to_string(i.mode));
+        return true;
+    case IntentKind::BeginMove:
+        if (i.mode > (kBeginCloseUp | kBeginThroughWand)) return Fail(why, "walkon is 0 to 3");
+        return true;
     case IntentKind::WalkPath:
         if (i.count < 1 || i.count > kMaxIntentPath) return Fail(why, "a path needs 1 to 81 fields");
         for (int k = 0; k < i.count; ++k)
@@ -169,7 +187,7 @@ bool IntentWellFormed(const Intent& i, std::string* why) {
             return Fail(why, "facing " + std::to_string(i.shown) + " is no side");
         return true;
     default:
-        if (static_cast<uint8_t>(i.kind) > static_cast<uint8_t>(IntentKind::EndMove))
+        if (static_cast<uint8_t>(i.kind) > static_cast<uint8_t>(IntentKind::BeginMove))
             return Fail(why, "unknown intent kind " + std::to_string(static_cast<int>(i.kind)));
         return true;
     }
@@ -185,10 +203,15 @@ bool ParseIntent(std::string_view text, Intent& intent, std::string* why) {
     Intent out = Intent::Of(kind, intent.seat);
     std::vector<int> values;
     bool oneStep = false;
+    bool hold = false;
     for (size_t k = 1; k < w.size(); ++k) {
         int v = 0;
         if (kind == IntentKind::Walk && k == 2 && w[k] == "step") {
             oneStep = true;
+            continue;
+        }
+        if (kind == IntentKind::Push && k == 1 && w[k] == "hold") {
+            hold = true;
             continue;
         }
         if (!Number(w[k], v)) return Fail(why, "'" + std::string(w[k]) + "' is not a number");
@@ -213,6 +236,11 @@ bool ParseIntent(std::string_view text, Intent& intent, std::string* why) {
         if (values[0] != 0 && values[0] != 1) return Fail(why, "zoom is 0 or 1");
         out.mode = static_cast<uint8_t>(values[0]);
         break;
+    case IntentKind::BeginMove:
+        if (!expect(1)) return false;
+        if (values[0] < 0 || values[0] > 3) return Fail(why, "walkon is 0 to 3");
+        out.mode = static_cast<uint8_t>(values[0]);
+        break;
     case IntentKind::WalkPath:
         if (values.empty() || values.size() > static_cast<size_t>(kMaxIntentPath))
             return Fail(why, "a path needs 1 to 81 fields");
@@ -232,6 +260,7 @@ bool ParseIntent(std::string_view text, Intent& intent, std::string* why) {
         break;
     default:
         if (!expect(0)) return false;
+        if (kind == IntentKind::Push) out.mode = hold ? kPushHold : 0;
         break;
     }
     intent = out;

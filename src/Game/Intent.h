@@ -20,24 +20,30 @@ namespace corv {
 
 enum class IntentKind : uint8_t {
     None = 0,
-    BeginTurn = 1, // the seat takes its turn: a person opens the goal box, the computer ends its greeting
-    ShowGoal = 2,  // the goal box is held open (the seat looks at its goal)
-    HideGoal = 3,  // the goal box is closed again
-    MoveSpare = 4, // the spare tile to the insert place `field`
-    NextPlace = 5, // the spare tile to the next insert place (clockwise round the board)
-    PrevPlace = 6, // the spare tile to the previous insert place
-    Rotate = 7,    // the spare tile a quarter turn clockwise
-    Push = 8,      // the spare tile is pushed in where it waits
-    Zoom = 9,      // `mode` 1: the close-up view, 0: the overview
-    Walk = 10,     // walk towards `field`; `mode` kWalkOneStep: only when it is one step away
-    WalkPath = 11, // walk exactly `path` (its first entry is the field the figure stands on)
-    Wand = 12,     // the magic wand on `field`'s wall `side` (BOUND_N/E/S/W), the figure facing `shown`
-    EndMove = 13,  // the seat ends its move (the walk may still finish)
+    BeginTurn = 1,  // the seat takes its turn: a person opens the goal box, the computer ends its greeting
+    ShowGoal = 2,   // the goal box is held open (the seat looks at its goal)
+    HideGoal = 3,   // the goal box is closed again
+    MoveSpare = 4,  // the spare tile to the insert place `field`
+    NextPlace = 5,  // the spare tile to the next insert place (clockwise round the board)
+    PrevPlace = 6,  // the spare tile to the previous insert place
+    Rotate = 7,     // the spare tile a quarter turn clockwise
+    Push = 8,       // the spare tile is pushed in where it waits (`mode` kPushHold: see there)
+    Zoom = 9,       // `mode` 1: the close-up view, 0: the overview
+    Walk = 10,      // walk towards `field`; `mode` kWalkOneStep: only when it is one step away
+    WalkPath = 11,  // walk exactly `path` (its first entry is the field the figure stands on)
+    Wand = 12,      // the magic wand on `field`'s wall `side` (BOUND_N/E/S/W), the figure facing `shown`
+    EndMove = 13,   // the seat ends its move (the walk may still finish)
+    BeginMove = 14, // after a held push: the move phase begins (the walk chosen before is checked)
 };
 
 constexpr int kMaxIntentPath = 81;
 constexpr uint8_t kWalkFull = 0;    // the shortest path; the longest to the seat's current goal
 constexpr uint8_t kWalkOneStep = 1; // a neighbouring field only (the close-up view's click)
+constexpr uint8_t kPushHold = 1;    // Push: the shift phase lasts until BeginMove (the line is seen)
+// BeginMove: the view goes to the close-up when the walk fits the board; the walk's last step
+// passes a wall the wand opens on the way (it is not checked against the board before).
+constexpr uint8_t kBeginCloseUp = 1;
+constexpr uint8_t kBeginThroughWand = 2;
 // kind, seat, field (2), side, shown, mode, count, count fields of one byte each
 constexpr size_t kIntentHeaderBytes = 8;
 constexpr size_t kMaxIntentBytes = kIntentHeaderBytes + kMaxIntentPath;
@@ -58,6 +64,7 @@ struct Intent {
     static Intent WalkAlong(int seat, const int* fields, int count);
     static Intent UseWand(int seat, int field, int side, int shown);
     static Intent ZoomTo(int seat, bool closeUp);
+    static Intent PushIn(int seat, bool hold);
 };
 
 bool operator==(const Intent& a, const Intent& b);
@@ -67,7 +74,8 @@ inline bool operator!=(const Intent& a, const Intent& b) {
 
 // The word of a kind in the text form ("push"); "?" for None.
 const char* IntentWord(IntentKind kind);
-// The text form without the seat: "push", "move 20", "walk 31 step", "path 30 31 40", "wand 40 4 0".
+// The text form without the seat: "push", "push hold", "walkon 1", "move 20", "walk 31 step", "path 30 31
+// 40", "wand 40 4 0".
 std::string IntentText(const Intent& intent);
 // Reads a text form (the seat is left as it is). False with a reason for anything else: an
 // unknown word, a missing or extra value, a field outside the board, a side that is no wall.

@@ -1,6 +1,8 @@
 // The turn driver: one frame of the game with the shared record. States: 0 turn start, 1 shift
-// phase, 2 move phase, 3 game over, 4 waiting for the computer, 5 between turns.
-#include <chrono>
+// phase, 2 move phase, 3 game over, 4 waiting for the seat (the computer thinks), 5 between turns.
+// What the seat on turn does comes from its controller as intents, asked for at the points of
+// the frame (corv::SeatPoint); the driver checks and carries them out and notes them in the
+// game's record.
 #include <cstdio>
 #include <cstring>
 
@@ -24,12 +26,11 @@ uint32_t After(uint32_t ms) {
 constexpr int kGreeting[4] = {8, 10, 9, 11};
 constexpr int kGreetingSecond[4] = {0, 4, 2, 6};
 constexpr int kFanfare[4] = {1, 5, 3, 7};
-constexpr int kMaxChases = 8; // a computer player chases a fleeing goal at most this often per turn
+constexpr int kMaxIntentsAtPoint = 16; // a seat gives a few intents at one point of a frame
 
-uint64_t WallMicros() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
+bool Refuse(std::string* why, const char* reason) {
+    if (why) *why = reason;
+    return false;
 }
 
 } // namespace
@@ -40,10 +41,6 @@ bool GAMEMAP::TimerPassed() const {
 
 uint32_t GAMEMAP::StepDuration() const {
     return iso_->GetZoom() == 1 ? 2000 : 1000;
-}
-
-int GAMEMAP::FieldUnderPointer(const GAME_DATA& gd) const {
-    return iso_->PickFieldIndex(gd.mouse_x, gd.mouse_y);
 }
 
 void GAMEMAP::AccountTurnTime(GAME_DATA& gd) {
@@ -99,20 +96,275 @@ void GAMEMAP::SetPlayerPath(int player, const int32_t* ids, int count) {
     }
 }
 
-int GAMEMAP::StepFactor(const GAME_DATA& gd) const {
-    if (IsAIPlayer(currentPlayer)) return 40;
+int GAMEMAP::StepFactor(const GAME_DATA& gd) {
+    const int fixed = ActivePlayer(currentPlayer) ? Seat(currentPlayer).FixedStepFactor() : 0;
+    if (fixed > 0) return fixed;
     if (iso_->GetZoom() == 1 && gd.zoom_toggles == 1) return 40;
     return 20;
+}
+
+int corv::ZoomToggleCost(bool zoomedNow, bool noPathYet) {
+    if (zoomedNow) return 1;
+    return noPathYet ? 1 : 2;
+}
+
+// ---- seats and intents -------------------------------------------------------------------------
+
+corv::SeatController& GAMEMAP::Seat(int player) {
+    const int p = ValidPlayer(player) ? player : 0;
+    if (!seatSet_[p]) {
+        std::unique_ptr<corv::SeatController> fresh = corv::MakeSeatFor(*this, p);
+        if (!seats_[p] || seats_[p]->Kind() != fresh->Kind()) seats_[p] = std::move(fresh);
+    }
+    return *seats_[p];
+}
+
+void GAMEMAP::SetSeat(int player, std::unique_ptr<corv::SeatController> seat) {
+    if (!ValidPlayer(player)) return;
+    seatSet_[player] = seat != nullptr;
+    seats_[player] = std::move(seat);
+}
+
+bool GAMEMAP::TakeIntents(corv::SeatPoint point, GAME_DATA& gd) {
+    bool took = false;
+    // On the way and while the figure stands, one intent changes what the point means.
+    const int most =
+        point == corv::SeatPoint::Step || point == corv::SeatPoint::Idle ? 1 : kMaxIntentsAtPoint;
+    for (int n = 0; n < most && ActivePlayer(currentPlayer); ++n) {
+        const int cp = currentPlayer;
+        corv::SeatController& seat = Seat(cp);
+        corv::Intent in;
+        if (!seat.Next(*this, gd, point, in)) break;
+        in.seat = static_cast<int8_t>(cp);
+        const uint64_t draws = GameClock().Draws();
+        std::string why;
+        const bool ok = ApplyIntent(in, point, gd, &why);
+        if (ok) {
+            RecordIntent(in, point, draws);
+            took = true;
+        }
+        seat.Result(*this, in, ok, why);
+    }
+    return took;
+}
+
+bool GAMEMAP::ApplyIntent(const corv::Intent& in, corv::SeatPoint point, GAME_DATA& gd, std::string* why) {
+    using corv::IntentKind;
+    if (in.seat != currentPlayer) return Refuse(why, "the seat is not on turn");
+    if (in.kind != IntentKind::Wand || point != corv::SeatPoint::Step) {
+        // (a wand on the way is the walk's own: a bad one ends the walk below)
+        if (!corv::IntentWellFormed(in, why)) return false;
+    }
+    const int cp = currentPlayer;
+    switch (in.kind) {
+    case IntentKind::ShowGoal:
+        gd.goal_box_open = 1;
+        return true;
+    case IntentKind::HideGoal:
+        gd.goal_box_open = 0;
+        return true;
+    case IntentKind::BeginTurn:
+        if (turn.state != TURN_START) return Refuse(why, "the turn has not begun");
+        gd.goal_box_open = 1;
+        gd.time_stamp = After(0);
+        turn.state = TURN_SHIFT;
+        turn.timer = 0;
+        turn.betweenTurns = 0;
+        pushedThisTurn_ = false;
+        return true;
+    case IntentKind::MoveSpare:
+    case IntentKind::NextPlace:
+    case IntentKind::PrevPlace:
+    case IntentKind::Rotate:
+    case IntentKind::Push: {
+        if (turn.state != TURN_SHIFT) return Refuse(why, "not in the shift phase");
+        if (pushedThisTurn_) return Refuse(why, "the spare tile is already in");
+        if (IsAnimationRunning()) return Refuse(why, "the board still moves");
+        bool ok = false;
+        if (in.kind == IntentKind::MoveSpare) {
+            if (in.field == GetStackField()) return Refuse(why, "the spare tile is already there");
+            ok = MoveStackTileTo(in.field);
+            if (!ok) return Refuse(why, "no insert place the spare tile may go to");
+        } else if (in.kind == IntentKind::NextPlace) {
+            ok = NextStackSlot();
+        } else if (in.kind == IntentKind::PrevPlace) {
+            ok = PrevStackSlot();
+        } else if (in.kind == IntentKind::Rotate) {
+            ok = RotateStackTile();
+        } else {
+            ok = PushStackTile();
+            if (!ok) return Refuse(why, "the spare tile may not be pushed in here (it came out here)");
+            pushedThisTurn_ = true;
+            if (in.mode == corv::kPushHold) {
+                turn.state = TURN_SHIFT; // stays in the shift phase while the line moves
+            } else {
+                turn.state = TURN_MOVE;
+                EnterMovePhase();
+            }
+        }
+        if (!ok) return Refuse(why, "the spare tile cannot move");
+        return true;
+    }
+    case IntentKind::BeginMove:
+        if (turn.state != TURN_SHIFT || !pushedThisTurn_) return Refuse(why, "the spare tile is not in yet");
+        if (IsAnimationRunning()) return Refuse(why, "the board still moves");
+        return BeginMovePhase(in, gd);
+    case IntentKind::Zoom: {
+        if (turn.state != TURN_MOVE) return Refuse(why, "the view changes in the move phase only");
+        const bool zoomed = iso_->GetZoom() != 0;
+        if (zoomed == (in.mode != 0)) return Refuse(why, "the view is already so");
+        gd.zoom_toggles =
+            static_cast<int16_t>(gd.zoom_toggles + corv::ZoomToggleCost(zoomed, gd.no_path_yet != 0));
+        iso_->SetZoom(zoomed ? 0 : 1);
+        return true;
+    }
+    case IntentKind::Walk:
+        return ChooseWalk(in, gd, why);
+    case IntentKind::WalkPath:
+        return TakeWalkPath(in, why);
+    case IntentKind::Wand:
+        if (point == corv::SeatPoint::Step) {
+            PLAYER_MOVING_DATA& m = movingData[cp];
+            if (PlayerGFXByIDUseMagicWand(cp, in.field, in.side, in.shown)) {
+                turn.timer = After(2500);
+                ++stats_.wandUses;
+            } else {
+                // without the wall removed the rest of the walk is not possible
+                m.pathCount = m.step;
+                ++stats_.cutPaths;
+            }
+            return true;
+        }
+        return UseWandOnTurn(in, why);
+    case IntentKind::EndMove:
+        if (turn.state != TURN_MOVE) return Refuse(why, "not in the move phase");
+        turn.turnOver = 1;
+        if (movingData[cp].movingState != 1) turn.timer = 0;
+        return true;
+    default:
+        return Refuse(why, "no intent");
+    }
+}
+
+// The move phase after a held push: the walk chosen before the push must fit the board as it is
+// now; then the view goes to the close-up when asked.
+bool GAMEMAP::BeginMovePhase(const corv::Intent& in, GAME_DATA& gd) {
+    turn.turnOver = 0;
+    gd.zoom_toggles = 0;
+    turn.state = TURN_MOVE;
+    EnterMovePhase();
+    PLAYER_MOVING_DATA& m = movingData[currentPlayer];
+    if (m.pathCount > 1) {
+        // The walk must start on the figure's tile after the shift and take only open steps. A
+        // detour may step back onto a field walked before, so the graph's list of simple paths
+        // would refuse walks the figure can take.
+        const int count = (in.mode & corv::kBeginThroughWand) ? m.pathCount - 1 : m.pathCount;
+        const bool walkable = m.path[0] == GetUniqueId(players[currentPlayer].position) &&
+                              (count <= 1 || IsWalkOnBoard(m.path, count));
+        if (!walkable) {
+            LogError("TEST FOR VALID AI PATH -> GOAL POS NOT REACHABLE! -> CUT PATH");
+            ++stats_.cutPaths;
+            m.pathCount = m.step;
+            m.movingState = 0;
+            turn.turnOver = 1;
+            return false;
+        }
+    }
+    if (in.mode & corv::kBeginCloseUp) {
+        iso_->SetZoom(1);
+        ++gd.zoom_toggles;
+        turn.closeUp = 1;
+    }
+    return true;
+}
+
+// A walk to a field: the shortest path, the longest when the field holds the seat's current goal;
+// only a neighbour when asked for one step.
+bool GAMEMAP::ChooseWalk(const corv::Intent& in, GAME_DATA& gd, std::string* why) {
+    const int cp = currentPlayer;
+    PLAYER_MOVING_DATA& m = movingData[cp];
+    if (turn.state != TURN_MOVE) return Refuse(why, "not in the move phase");
+    if (turn.turnOver) return Refuse(why, "the move is over");
+    if (IsAnimationRunning()) return Refuse(why, "the board still moves");
+    const int targetId = GetUniqueId(in.field);
+    const int ownId = GetUniqueId(players[cp].position);
+    if (m.movingState > 1) return Refuse(why, "the turn is ending");
+    if (targetId < 0) return Refuse(why, "no tile on that field");
+    if (targetId == ownId) return Refuse(why, "the figure stands there");
+    GRAPH g;
+    int* path = nullptr;
+    int count = 0;
+    if (g.InitFromBoard(*this) && g.IsReachable(ownId, targetId) && g.FindPaths(ownId, targetId) > 0) {
+        if (in.mode == corv::kWalkOneStep) {
+            if (g.GetShortestPathLength() < 3) path = g.GetShortestPath(count);
+        } else if (in.field == GetCurrentGoalField(cp)) {
+            path = g.GetLongestPath(count);
+        } else {
+            path = g.GetShortestPath(count);
+        }
+    }
+    if (!path)
+        return Refuse(why, in.mode == corv::kWalkOneStep ? "the field is not one open step away"
+                                                         : "no open way leads there");
+    if (m.movingState == 1 && m.step < m.pathCount) m.pathCount = m.step;
+    // a walk in progress continues from where the figure stands
+    SetPlayerPath(cp, path, count);
+    GRAPH::FreeIds(path);
+    gd.no_path_yet = 0;
+    return true;
+}
+
+// A walk along fields: chosen before a held push it is taken as it is (the begin of the move
+// phase checks it); in the move phase it must start on the figure's field and take open steps.
+bool GAMEMAP::TakeWalkPath(const corv::Intent& in, std::string* why) {
+    const int cp = currentPlayer;
+    PLAYER_MOVING_DATA& m = movingData[cp];
+    int32_t ids[MAX_PATH_LEN];
+    const int n = in.count > MAX_PATH_LEN ? MAX_PATH_LEN : in.count;
+    for (int k = 0; k < n; ++k)
+        ids[k] = GetUniqueId(in.path[static_cast<size_t>(k)]);
+    if (turn.state == TURN_SHIFT) {
+        if (!pushedThisTurn_) return Refuse(why, "the spare tile is not in yet");
+    } else if (turn.state == TURN_MOVE) {
+        if (turn.turnOver) return Refuse(why, "the move is over");
+        if (IsAnimationRunning()) return Refuse(why, "the board still moves");
+        if (m.movingState > 1) return Refuse(why, "the turn is ending");
+        if (in.path[0] != players[cp].position)
+            return Refuse(why, "the path does not start where the figure stands");
+        if (n > 1 && !IsWalkOnBoard(ids, n)) return Refuse(why, "the path goes through a wall");
+    } else {
+        return Refuse(why, "not the time to walk");
+    }
+    if (m.movingState == 1 && m.step < m.pathCount) m.pathCount = m.step;
+    SetPlayerPath(cp, ids, n);
+    return true;
+}
+
+// A person's wand in the close-up view of the move phase: on the figure's own field, or on the
+// neighbour it looks at through an open side.
+bool GAMEMAP::UseWandOnTurn(const corv::Intent& in, std::string* why) {
+    const int p = currentPlayer;
+    if (turn.state != TURN_MOVE) return Refuse(why, "the wand is used in the move phase");
+    if (iso_->GetZoom() == 0) return Refuse(why, "the wand is used in the close-up view");
+    if (players[p].magicWandUsed) {
+        LogError("MAINMAP::UseMagicWand, wand alread used!");
+        return Refuse(why, "the wand is used up");
+    }
+    if (in.field != GetPlayerField(p) && !CanPlayerUseMagicWand(p, in.side, in.field))
+        return Refuse(why, "the wand does not reach that wall");
+    if (!PlayerGFXByIDUseMagicWand(p, in.field, in.side, in.shown ? in.shown : in.side))
+        return Refuse(why, "the wall cannot be opened");
+    ++stats_.wandUses;
+    return true;
 }
 
 // ---- the frame ---------------------------------------------------------------------------------
 
 void GAMEMAP::Update(GAME_DATA& gd) {
-    if (!ok_ || playerCount < 1) {
-        gd.ClearInputFlags();
-        return;
-    }
-    DriverInput(gd);
+    if (!ok_ || playerCount < 1) return;
+    for (int i = 0; i < playerCount && i < MAX_PLAYERS; ++i)
+        Seat(i).BeginFrame();
+    TakeIntents(corv::SeatPoint::Input, gd);
     AccountTurnTime(gd);
     switch (turn.state) {
     case TURN_BETWEEN:
@@ -122,7 +374,7 @@ void GAMEMAP::Update(GAME_DATA& gd) {
         StateStart(gd);
         break;
     case TURN_WAIT_AI:
-        StateWaitAI(gd);
+        StateWaitSeat(gd);
         break;
     case TURN_SHIFT:
         StateShift(gd);
@@ -133,48 +385,8 @@ void GAMEMAP::Update(GAME_DATA& gd) {
     default:
         break;
     }
-    gd.return_pressed = gd.push_pressed = gd.rotate_pressed = gd.rotate_right = 0;
-    gd.left_double = gd.right_click = 0;
-    gd.wheel_up = gd.wheel_down = 0;
-    gd.cursor_moved = gd.cursor_forced = gd.cursor_extra = 0;
-    gd.continue_pressed = 0;
-    gd.cursor_field = -1;
-}
-
-void GAMEMAP::DriverInput(GAME_DATA& gd) {
-    const bool human = ActivePlayer(currentPlayer) && !IsAIPlayer(currentPlayer);
-    const bool inBox = kGoalBoxArea.Contains(gd.mouse_x, gd.mouse_y);
-    if (human && (turn.state == TURN_SHIFT || (turn.state == TURN_MOVE && !turn.turnOver))) {
-        if (gd.goal_box_open && gd.left_down && !inBox) gd.goal_box_open = 0;
-        if (!gd.goal_box_open && gd.left_down && inBox)
-            gd.goal_box_open = 1;
-        else if (gd.goal_box_open && !gd.left_down && inBox)
-            gd.goal_box_open = 0;
-    }
-    if (gd.left_click && kScorePanelArea.Contains(gd.mouse_x, gd.mouse_y)) {
-        gd.score_panel_open = gd.score_panel_open ? 0 : 1;
-        sound_->PlayFXAtVolume(gd.score_panel_open ? 7 : 8, gd.score_panel_open ? -1000 : 0);
-    }
-    const int field = FieldUnderPointer(gd);
-    if (field < 0) {
-        iso_->ClearMarkers();
-        hoverField_ = -1;
-        hoverShown_ = false;
-    } else if (field != hoverField_) {
-        if (hoverShown_ && hoverField_ >= 0) {
-            const MAP_FIELD* t = GetMapField(hoverField_);
-            if (t && t->objectId >= 0 && t->objectId <= LAST_MOBILE_OBJECT)
-                iso_->SetMarker(hoverField_, GoalObjectSprite(t->objectId), false);
-        }
-        hoverField_ = field;
-        hoverStart_ = Now();
-        hoverShown_ = false;
-    } else if (!hoverShown_ && static_cast<int32_t>(Now() - hoverStart_) > 1000) {
-        const MAP_FIELD* t = GetMapField(field);
-        if (t && t->objectId >= 0 && t->objectId <= LAST_MOBILE_OBJECT)
-            iso_->SetMarker(field, GoalObjectSprite(t->objectId), true);
-        hoverShown_ = true;
-    }
+    for (int i = 0; i < playerCount && i < MAX_PLAYERS; ++i)
+        Seat(i).EndFrame();
 }
 
 // ---- state 5 -----------------------------------------------------------------------------------
@@ -199,30 +411,8 @@ void GAMEMAP::StateBetween(GAME_DATA& gd) {
 
 // ---- state 0 -----------------------------------------------------------------------------------
 
-void GAMEMAP::StartSearch(GAME_DATA& gd) {
-    gd.goal_box_open = 1;
-    gd.time_stamp = After(0);
-    turn.betweenTurns = 0;
-    ++stats_.searches;
-    stats_.searchStartUs = WallMicros();
-    LogInfo("GAMEMAP::StartSearch: %s searches at level %d.", players[currentPlayer].name,
-            GetAILevel(currentPlayer));
-    if (thinker_->Start(this)) {
-        searchRunning_ = true;
-        turn.state = TURN_WAIT_AI;
-        return;
-    }
-    // The turn must not wait for a search that never started: search on this thread instead.
-    LogInfo("FAILED TO CREATE AI THREAD");
-    ++stats_.threadFailures;
-    thinker_->Compute();
-    searchRunning_ = true;
-    turn.state = TURN_WAIT_AI;
-}
-
 void GAMEMAP::StateStart(GAME_DATA& gd) {
     const int figure = GetCurrentPlayerId();
-    const bool ai = IsAIPlayer(currentPlayer);
     if (turn.timer == 0) {
         gd.zoom_toggles = 0;
         if (figure >= 0 && figure < 4) {
@@ -231,85 +421,32 @@ void GAMEMAP::StateStart(GAME_DATA& gd) {
         }
         sprites_->SetBlinkByDefID(SPRITE_FIGURE_BASE + figure, true, 3000, 500, 100);
         turn.timer = After(3000);
-        if (ai) {
-            StartSearch(gd);
+        if (Seat(currentPlayer).BeginThinking(*this, gd)) {
+            // the seat thinks while its goal box is shown; its time counts from now
+            gd.goal_box_open = 1;
+            gd.time_stamp = After(0);
+            turn.betweenTurns = 0;
+            searchRunning_ = true;
+            turn.state = TURN_WAIT_AI;
             return;
         }
     } else if (TimerPassed()) {
-        if (ai) {
-            gd.goal_box_open = 0;
-            turn.state = TURN_SHIFT;
-            turn.timer = 0;
-        }
         sprites_->SetBlinkByDefID(SPRITE_FIGURE_BASE + figure, false, -1, 500, 100);
     }
-    if (!ai && turn.state == TURN_START && !gd.goal_box_open && gd.left_down &&
-        kGoalBoxArea.Contains(gd.mouse_x, gd.mouse_y)) {
-        gd.goal_box_open = 1;
-        gd.time_stamp = After(0);
-        turn.state = TURN_SHIFT;
-        turn.timer = 0;
-        turn.betweenTurns = 0;
-    }
+    TakeIntents(corv::SeatPoint::Start, gd);
     if (turn.state != TURN_WAIT_AI) CarryOutSaveRequest(gd);
 }
 
 // ---- state 4 -----------------------------------------------------------------------------------
 
-void GAMEMAP::StateWaitAI(GAME_DATA&) {
-    if (!thinker_->IsFinished()) return;
+void GAMEMAP::StateWaitSeat(GAME_DATA&) {
+    if (!Seat(currentPlayer).Ready(*this)) return;
     searchRunning_ = false;
-    stats_.lastThinkUs = WallMicros() - stats_.searchStartUs;
-    stats_.lastSearchUs = thinker_->SearchMicros();
-    stats_.thinkDone = stats_.searches;
     turn.state = TURN_START;
     const int cp = currentPlayer;
-    if (!ValidPlayer(cp)) return; // no player whose move could be carried out
-    const THINX_MOVE* r = thinker_->Result();
+    if (!ValidPlayer(cp)) return;
     SetPlayerPath(cp, nullptr, 0);
     movingData[cp].movingState = 0;
-    if (r) {
-        aiMove.reachesGoal = r->reachesGoal;
-        aiMove.usesWand = r->usesWand;
-        aiMove.wandDirection = r->wandDirection;
-        aiMove.wandField = r->wandField;
-        aiMove.lostPath = r->lostPath;
-        turn.aiStackField = static_cast<int16_t>(r->stackField);
-        turn.aiRotations = static_cast<int16_t>(r->rotations);
-        int32_t ids[MAX_PATH_LEN];
-        int n = 0;
-        ids[n++] = r->startId >= 0 ? r->startId : GetUniqueId(players[cp].position);
-        const int32_t* p = thinker_->ResultPath();
-        for (int k = 0; p && k < thinker_->ResultCount() && n < MAX_PATH_LEN; ++k)
-            ids[n++] = p[k];
-        SetPlayerPath(cp, ids, n);
-    } else {
-        aiMove = AI_MOVE{};
-        aiMove.wandField = -1;
-        int slot = NextInsertSlot(GetStackSlot());
-        if (slot == blockedSlot) slot = NextInsertSlot(slot);
-        turn.aiStackField = static_cast<int16_t>(InsertSlotField(slot));
-        turn.aiRotations = static_cast<int16_t>(TimerRandomRange(0, 3));
-        LogError("GAMEMAP::NULL MOVE CALCULATED BY AI!");
-        ++stats_.nullMoves;
-        const int level = GetAILevel(cp);
-        if (level >= 0 && level < 5) ++stats_.nullMovesAtLevel[level];
-    }
-    // A stack field the tile cannot be pushed from would never be reached: take the next slot.
-    const int target = turn.aiStackField;
-    if (InsertSlotOfField(target) < 0 || target == GetBlockedField()) {
-        int slot = NextInsertSlot(GetStackSlot());
-        if (slot == blockedSlot) slot = NextInsertSlot(slot);
-        turn.aiStackField = static_cast<int16_t>(InsertSlotField(slot));
-        ++stats_.refusedShifts;
-    }
-    int steps = 0;
-    for (int slot = NextInsertSlot(GetStackSlot()); steps < INSERT_SLOT_COUNT; slot = NextInsertSlot(slot)) {
-        ++steps;
-        if (InsertSlotField(slot) == turn.aiStackField) break;
-    }
-    turn.slotDirection = steps > 6 ? 0 : 1;
-    turn.aiStep = 1;
 }
 
 // ---- state 1 -----------------------------------------------------------------------------------
@@ -317,51 +454,15 @@ void GAMEMAP::StateWaitAI(GAME_DATA&) {
 void GAMEMAP::StateShift(GAME_DATA& gd) {
     turn.turnOver = 0;
     gd.continue_pressed = 0;
-    if (IsAIPlayer(currentPlayer))
-        ShiftComputer(gd);
+    if (!pushedThisTurn_ && movingData[currentPlayer].turnTime >= TURN_TIME_LIMIT)
+        PushForTimedOutPlayer();
     else
-        ShiftHuman(gd);
+        TakeIntents(corv::SeatPoint::Shift, gd);
     if (turn.state == TURN_SHIFT) CarryOutSaveRequest(gd);
 }
 
 void GAMEMAP::EnterMovePhase() {
     HoldAllWalks(GetCurrentGoal(currentPlayer));
-}
-
-void GAMEMAP::ShiftHuman(GAME_DATA& gd) {
-    if (movingData[currentPlayer].turnTime >= TURN_TIME_LIMIT) {
-        PushForTimedOutPlayer();
-        return;
-    }
-    const int field = FieldUnderPointer(gd);
-    const bool overStack = field >= 0 && field == GetStackField();
-    if (gd.left_double) {
-        if (overStack) gd.return_pressed = 1;
-    } else if (gd.left_click) {
-        if (field >= 0) MoveStackTileTo(field);
-        gd.rotate_pressed = 0;
-    } else if (gd.right_click) {
-        if (overStack) gd.push_pressed = 1;
-    } else if (gd.wheel_down) {
-        gd.rotate_pressed = 1;
-        gd.rotate_right = 1;
-    } else if (gd.wheel_up) {
-        gd.rotate_pressed = 1;
-        gd.rotate_right = 0;
-    }
-    if (gd.return_pressed) {
-        if (PushStackTile()) {
-            turn.state = TURN_MOVE;
-            EnterMovePhase();
-        }
-    } else if (gd.push_pressed) {
-        RotateStackTile();
-    } else if (gd.rotate_pressed) {
-        if (gd.rotate_right)
-            NextStackSlot();
-        else
-            PrevStackSlot();
-    }
 }
 
 // A person's time ran out before the tile went in. The turn must still end, and a turn without a
@@ -376,112 +477,9 @@ void GAMEMAP::PushForTimedOutPlayer() {
         return;
     }
     if (PushStackTile()) {
+        pushedThisTurn_ = true;
         turn.state = TURN_MOVE;
         EnterMovePhase();
-    }
-}
-
-void GAMEMAP::ShiftComputer(GAME_DATA& gd) {
-    switch (turn.aiStep) {
-    case 0:
-        turn.aiStep = 1;
-        break;
-    case 1:
-        if (!TimerPassed()) break;
-        if (GetStackField() != turn.aiStackField) {
-            if (turn.slotDirection)
-                NextStackSlot();
-            else
-                PrevStackSlot();
-        }
-        if (GetStackField() == turn.aiStackField)
-            turn.aiStep = 2;
-        else
-            turn.timer = After(gd.ai_step_delay);
-        break;
-    case 2:
-        turn.timer = After(gd.ai_step_delay);
-        turn.aiStep = 3;
-        break;
-    case 3:
-        turn.rotationsDone = 0;
-        turn.aiStep = 4;
-        break;
-    case 4:
-        if (!TimerPassed()) break;
-        if (turn.rotationsDone < turn.aiRotations) {
-            if (RotateStackTile()) ++turn.rotationsDone;
-            turn.timer = After(gd.ai_step_delay);
-        } else {
-            turn.aiStep = 5;
-        }
-        break;
-    case 5:
-        turn.timer = After(gd.ai_step_delay);
-        turn.aiStep = 6;
-        break;
-    case 6:
-        if (!TimerPassed() || IsAnimationRunning()) break;
-        if (PushStackTile()) {
-            turn.state = TURN_SHIFT; // stays in the shift phase while the line moves
-            turn.aiStep = 7;
-        } else {
-            // The push was refused: carry on from the next slot that can be pushed.
-            ++stats_.refusedShifts;
-            int slot = NextInsertSlot(GetStackSlot());
-            if (slot == blockedSlot) slot = NextInsertSlot(slot);
-            turn.aiStackField = static_cast<int16_t>(InsertSlotField(slot));
-            turn.slotDirection = 1;
-            turn.aiStep = 1;
-        }
-        turn.timer = 0;
-        break;
-    case 7:
-        if (!IsAnimationRunning()) {
-            turn.aiStep = 8;
-            turn.timer = After(2000);
-        }
-        break;
-    case 8:
-        if (!TimerPassed()) break;
-        turn.turnOver = 0;
-        gd.zoom_toggles = 0;
-        turn.state = TURN_MOVE;
-        EnterMovePhase();
-        CheckComputerPath(gd);
-        turn.aiStep = 0;
-        turn.timer = 0;
-        chases_ = 0;
-        break;
-    default:
-        turn.aiStep = 0;
-        break;
-    }
-}
-
-void GAMEMAP::CheckComputerPath(GAME_DATA& gd) {
-    PLAYER_MOVING_DATA& m = movingData[currentPlayer];
-    if (m.pathCount > 1) {
-        // The walk must start on the figure's tile after the shift and take only open steps. A
-        // detour may step back onto a field walked before, so the graph's list of simple paths
-        // would refuse walks the figure can take.
-        const int count = aiMove.usesWand ? m.pathCount - 1 : m.pathCount;
-        const bool walkable = m.path[0] == GetUniqueId(players[currentPlayer].position) &&
-                              (count <= 1 || IsWalkOnBoard(m.path, count));
-        if (!walkable) {
-            LogError("TEST FOR VALID AI PATH -> GOAL POS NOT REACHABLE! -> CUT PATH");
-            ++stats_.cutPaths;
-            m.pathCount = m.step;
-            m.movingState = 0;
-            aiMove.reachesGoal = aiMove.usesWand = aiMove.lostPath = 0;
-            turn.turnOver = 1;
-            return;
-        }
-    }
-    if (aiMove.reachesGoal || aiMove.usesWand || aiMove.lostPath) {
-        iso_->SetZoom(1);
-        ++gd.zoom_toggles;
-        turn.closeUp = 1;
     }
 }
 
@@ -505,21 +503,22 @@ bool GAMEMAP::IsWalkOnBoard(const int32_t* ids, int count) const {
 void GAMEMAP::StateMove(GAME_DATA& gd) {
     const int cp = currentPlayer;
     PLAYER_MOVING_DATA& m = movingData[cp];
-    if (gd.continue_pressed) {
-        turn.turnOver = 1;
-        if (m.movingState != 1) turn.timer = 0;
-    }
+    TakeIntents(corv::SeatPoint::MoveBegin, gd);
     if (m.turnTime >= TURN_TIME_LIMIT && !turn.turnOver) {
         if (m.movingState == 1 && m.step < m.pathCount) m.pathCount = m.step;
         turn.turnOver = 1;
         if (m.movingState != 1) turn.timer = 0;
     }
-    if (!IsAIPlayer(cp) && !turn.turnOver && !IsAnimationRunning() && (gd.left_click || gd.cursor_moved))
-        ChoosePath(gd);
+    TakeIntents(corv::SeatPoint::MoveChoose, gd);
     if (m.movingState == 1) Walk(gd);
     if (m.movingState == 1 && m.step >= m.pathCount && TimerPassed() && !FigureWalking(players[cp].id))
         EndOfWalk();
-    if (IsAIPlayer(cp) && !turn.turnOver && m.movingState == 0) ComputerContinues(gd);
+    if (!turn.turnOver && m.movingState == 0) {
+        // the figure stands and the move goes on: the seat walks on or ends its move
+        const uint32_t timer = turn.timer;
+        turn.timer = 0;
+        if (!TakeIntents(corv::SeatPoint::Idle, gd)) turn.timer = timer;
+    }
     if (!IsAnimationRunning()) MoveObjects(gd);
     const bool idle = m.movingState != 1 && !FigureWalking(players[cp].id);
     if (turn.turnOver && idle && m.movingState != 2) {
@@ -535,44 +534,7 @@ void GAMEMAP::StateMove(GAME_DATA& gd) {
     CarryOutSaveRequest(gd);
 }
 
-void GAMEMAP::ChoosePath(GAME_DATA& gd) {
-    const int cp = currentPlayer;
-    PLAYER_MOVING_DATA& m = movingData[cp];
-    int target = -1;
-    if (gd.left_click) {
-        target = FieldUnderPointer(gd);
-        if (iso_->GetZoom() == 1) gd.cursor_moved = 1;
-    } else {
-        target = gd.cursor_field;
-    }
-    const int targetId = GetUniqueId(target);
-    const int ownId = GetUniqueId(players[cp].position);
-    if (m.movingState > 1 || targetId < 0 || targetId == ownId) {
-        gd.cursor_forced = 0;
-        return;
-    }
-    GRAPH g;
-    int* path = nullptr;
-    int count = 0;
-    if (g.InitFromBoard(*this) && g.IsReachable(ownId, targetId) && g.FindPaths(ownId, targetId) > 0) {
-        if (gd.cursor_moved && !gd.cursor_forced) {
-            if (g.GetShortestPathLength() < 3) path = g.GetShortestPath(count);
-        } else if (target == GetCurrentGoalField(cp)) {
-            path = g.GetLongestPath(count);
-        } else {
-            path = g.GetShortestPath(count);
-        }
-    }
-    gd.cursor_forced = 0;
-    if (!path) return;
-    if (m.movingState == 1 && m.step < m.pathCount) m.pathCount = m.step;
-    // a walk in progress continues from where the figure stands
-    SetPlayerPath(cp, path, count);
-    GRAPH::FreeIds(path);
-    gd.no_path_yet = 0;
-}
-
-void GAMEMAP::Walk(GAME_DATA&) {
+void GAMEMAP::Walk(GAME_DATA& gd) {
     const int cp = currentPlayer;
     PLAYER_MOVING_DATA& m = movingData[cp];
     if (!TimerPassed()) return;
@@ -587,18 +549,7 @@ void GAMEMAP::Walk(GAME_DATA&) {
             HoldWalk(goal);
             return;
         }
-        if (IsAIPlayer(cp) && aiMove.usesWand && players[cp].position == aiMove.wandField) {
-            if (PlayerGFXByIDUseMagicWand(cp, aiMove.wandField, aiMove.wandDirection, 0)) {
-                aiMove.usesWand = 0;
-                turn.timer = After(2500);
-            } else {
-                // without the wall removed the rest of the walk is not possible
-                aiMove.usesWand = 0;
-                m.pathCount = m.step;
-                ++stats_.cutPaths;
-            }
-            return;
-        }
+        if (TakeIntents(corv::SeatPoint::Step, gd)) return; // the seat used the wand here
         const int id = m.path[m.step];
         if (!StepPlayer(cp, id)) {
             m.pathCount = m.step; // a step that cannot be taken ends the walk
@@ -651,46 +602,6 @@ void GAMEMAP::EndOfWalk() {
     m.movingState = 0;
 }
 
-void GAMEMAP::ComputerContinues(GAME_DATA&) {
-    const int cp = currentPlayer;
-    PLAYER_MOVING_DATA& m = movingData[cp];
-    turn.turnOver = 1;
-    turn.timer = 0;
-    const int goal = GetCurrentGoal(cp);
-    const int ownId = GetUniqueId(players[cp].position);
-    GRAPH g;
-    if (!m.reachedGoal && aiMove.reachesGoal && goal >= FIRST_MOBILE_OBJECT && goal <= LAST_MOBILE_OBJECT &&
-        chases_ < kMaxChases) {
-        const int goalId = GetUniqueId(GetCurrentGoalField(cp));
-        if (goalId >= 0 && g.InitFromBoard(*this) && g.IsReachable(ownId, goalId) &&
-            g.FindPaths(ownId, goalId) > 0) {
-            int count = 0;
-            int* path = g.GetShortestPath(count);
-            if (path) {
-                SetPlayerPath(cp, path, count);
-                GRAPH::FreeIds(path);
-                turn.turnOver = 0;
-                ++chases_;
-                return;
-            }
-        }
-    } else if (aiMove.lostPath && m.turnTime > 0 &&
-               m.turnTime / 1000 < static_cast<uint32_t>(TimerRandomRange(20, 40)) && chases_ < kMaxChases) {
-        if (!g.InitFromBoard(*this)) return;
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            int count = 0;
-            int* walk = g.RandomWalk(ownId, 5, count);
-            if (walk) {
-                SetPlayerPath(cp, walk, count);
-                GRAPH::FreeIds(walk);
-                turn.turnOver = 0;
-                ++chases_;
-                return;
-            }
-        }
-    }
-}
-
 void GAMEMAP::MoveObjects(GAME_DATA&) {
     const int cp = currentPlayer;
     const int goal = GetCurrentGoal(cp);
@@ -741,6 +652,7 @@ void GAMEMAP::MoveObjects(GAME_DATA&) {
                 w.step = 1;
                 w.walkState = 1;
                 taken = true;
+                ++stats_.fleeWalks;
             }
             GRAPH::FreeIds(walk);
         }
@@ -799,6 +711,7 @@ void GAMEMAP::FinishTurn(GAME_DATA& gd) {
     ++stats_.turns;
     AdvanceTurn();
     turn.timer = 0;
+    pushedThisTurn_ = false;
     if (CountActivePlayers(false, AI_LEVEL_NONE) < 2) {
         turn.state = TURN_GAME_OVER;
         for (int32_t& f : turn.finishOrder) {
@@ -808,6 +721,7 @@ void GAMEMAP::FinishTurn(GAME_DATA& gd) {
                 break;
             }
         }
+        EndRecord();
         return;
     }
     gd.time_stamp = 0;

@@ -202,12 +202,15 @@ void TUTORIAL::RunAction(TUTORIAL_ACTION& a, GAMEMAP& map, GAME_DATA& gd, TUTORI
                         !FigureWalks(map, map.GetCurrentPlayerId())))
         waiting = true;
     if (first) {
-        if (a.stackX != 0 || a.stackY != 0) map.MoveStackTileTo(a.stackX + a.stackY * BOARD_WIDTH);
+        // The script plays the person on turn: the spare tile and the wand go in as that
+        // person's intents (carried out in this pass's frame); the view is the script's camera.
+        if (a.stackX != 0 || a.stackY != 0)
+            corv::QueueForPerson(map, corv::Intent::MoveSpareTo(-1, a.stackX + a.stackY * BOARD_WIDTH));
         if (a.zoomIn) map.Iso()->SetZoom(1);
         if (a.zoomOut) map.Iso()->SetZoom(0);
         if (a.wand) {
             const int field = a.wandX + a.wandY * BOARD_WIDTH;
-            if (!map.PlayerGFXByIDUseMagicWand(map.GetCurrentPlayer(), field, a.wandSide, 0))
+            if (!corv::QueueForPerson(map, corv::Intent::UseWand(-1, field, a.wandSide, 0)))
                 LogError("TUTORIAL: the magic wand on field %d was refused.", field);
         }
     }

@@ -7,12 +7,21 @@
 #include <thread>
 
 #include "Base/Timer.h"
+#include "Game/ScreenInput.h"
 #include "Platform/Base/PlatBase.h"
 #include "Res/TextInfoLoader.h"
 
 void HarnessFrame(GAMEMAP& map, GAME_DATA& gd, uint32_t ms) {
+    // the flags a harness sets stand for a person's input at the screen
+    static corv::ScreenInput input;
+    static const GAMEMAP* inputFor = nullptr;
+    if (inputFor != &map) {
+        input.Reset();
+        inputFor = &map;
+    }
     plat::AdvanceManualClock(ms);
     GameClock().Update();
+    input.Feed(map, gd);
     map.Update(gd);
     map.DrawStep();
 }
@@ -49,6 +58,9 @@ bool PlaySelfGame(const SELFPLAY_GAME& game, SELFPLAY_RESULT& result) {
         madeDir = true;
     }
     TextInfoLoader config;
+    map->SetRecording(false); // the harness writes the record once, at the end
+    map->SetRecordFacts(game.seed, game.frameMs);
+    map->SetTimePaused(!game.timeLimit);
     bool ok = map->IsOk() && HarnessConfig(config, game.players, game.levels, game.timeLimit) &&
               map->NewGame(1, *gd, &config);
     result.dealt = ok;
@@ -82,6 +94,13 @@ bool PlaySelfGame(const SELFPLAY_GAME& game, SELFPLAY_RESULT& result) {
     }
     result.turns = map->Stats().turns;
     result.stats = map->Stats();
+    if (ok && game.recordPath) {
+        const std::string path = game.recordPath;
+        const size_t slash = path.rfind('/');
+        const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        result.recordWritten = map->WriteRecord(dir.c_str(), name.c_str());
+    }
     for (int i = 0; i < map->GetPlayerCount(); ++i) {
         const int slot = map->players[i].id;
         if (slot < 0 || slot >= MAX_PLAYERS) continue;

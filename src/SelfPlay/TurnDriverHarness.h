@@ -21,6 +21,8 @@ struct SELFPLAY_GAME {
     const char* saveDir = nullptr; // autosaves go here (null: a fresh directory under /tmp)
     uint32_t maxTurns = 1000;
     uint32_t frameMs = 20;
+    // The game's record is written here when the game ends (null: not written).
+    const char* recordPath = nullptr;
     // The presentation the game map draws through; unset: the headless set.
     std::function<corv::Presentation()> presentation;
     // Called after the harness's own check on every settled frame; notes what it finds wrong in
@@ -44,6 +46,7 @@ struct SELFPLAY_RESULT {
     // id than the board holds there, and how many such frames were checked.
     uint32_t idMismatchFrames = 0;
     uint64_t settledFrames = 0;
+    bool recordWritten = false;
     // Frames on which the caller's settled-frame check found a fault, by kind.
     std::map<std::string, uint32_t> presentationFaults;
 };

@@ -6,6 +6,7 @@
 #include "Ai/Graph.h"
 #include "Base/Timer.h"
 #include "Game/GameMap.h"
+#include "Game/ScreenInput.h"
 #include "Input/KeyTables.h"
 #include "Platform/Base/PlatBase.h"
 #include "Puzzle/PuzzleMap.h"
@@ -118,7 +119,7 @@ void TUTORIAL_AUTOPLAY::Apply(const IOEVE& e) {
         // The headless engine picks fields on its own projection: a point on a board field of the
         // game's projection is moved onto that field there.
         const int f = GameFieldAt(e.x, e.y);
-        if (f >= 0 && !GAMEMAP::kGoalBoxArea.Contains(e.x, e.y)) {
+        if (f >= 0 && !corv::ScreenInput::kGoalBoxArea.Contains(e.x, e.y)) {
             int x = 0, y = 0;
             map_->FieldToScreen(f, x, y);
             gd_.mouse_x = static_cast<int16_t>(x);
@@ -164,7 +165,7 @@ void TUTORIAL_AUTOPLAY::ScriptedPlayer() {
             const int x = a.area.x + a.area.w / 2, y = a.area.y + a.area.h / 2;
             // only where the click takes effect: the goal box at a turn's start, an arrow in the
             // shift phase, a field in the move phase
-            const bool goalBox = GAMEMAP::kGoalBoxArea.Contains(x, y);
+            const bool goalBox = corv::ScreenInput::kGoalBoxArea.Contains(x, y);
             const int f = GameFieldAt(x, y);
             const bool arrow = f >= 0 && InsertSlotOfField(f) >= 0;
             if (goalBox && state != TURN_START) continue;

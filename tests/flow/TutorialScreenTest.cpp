@@ -184,7 +184,7 @@ bool PlayerActs(MAINMAP& screen, GLOBAL_CONTROL_BASE& control) {
                     x = at.x + 23;
                     y = at.y + 23;
                 }
-            const bool goalBox = GAMEMAP::kGoalBoxArea.Contains(x, y);
+            const bool goalBox = corv::ScreenInput::kGoalBoxArea.Contains(x, y);
             const bool arrow = !goalBox && a.area.w == 90; // the script's arrow areas are 90 x 90
             if (goalBox && state != TURN_START) continue;
             if (arrow && state != TURN_SHIFT) continue;

@@ -149,13 +149,15 @@ int SelfPlay(const corvtool::Args& a) {
     const std::string name = "selfplay";
     long long players = 2, games = 10, seed = 1, frameMs = 20;
     std::vector<int> levels;
-    std::string saveDir, dataDir;
+    std::string saveDir, dataDir, recordDir;
     bool timeLimit = false, drawn = false;
     for (size_t i = 0; i < a.size(); ++i) {
         const std::string& o = a[i];
         const bool hasValue = i + 1 < a.size();
         if (o == "--players" && hasValue) {
             if (!corvtool::ParseInt(a[++i], &players)) return corvtool::Usage(name, "bad --players");
+        } else if (o == "--records" && hasValue) {
+            recordDir = a[++i];
         } else if (o == "--frame-ms" && hasValue) {
             if (!corvtool::ParseInt(a[++i], &frameMs) || frameMs < 1 || frameMs > 200)
                 return corvtool::Usage(name, "--frame-ms takes 1 to 200");
@@ -182,6 +184,13 @@ int SelfPlay(const corvtool::Args& a) {
         return corvtool::Usage(name, "one level per player");
     if (games < 1) return corvtool::Usage(name, "--games must be at least 1");
     if (!dataDir.empty() && !drawn) return corvtool::Usage(name, "--data goes with --real-presentation");
+    if (!recordDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(recordDir, ec);
+        if (!std::filesystem::is_directory(recordDir))
+            return corvtool::Fail(recordDir, "cannot make the directory");
+        recordDir = std::filesystem::absolute(recordDir).string();
+    }
     corvtool::Display display;
     std::shared_ptr<OSGFX> screen;
     if (drawn) {
@@ -225,6 +234,10 @@ int SelfPlay(const corvtool::Args& a) {
         game.timeLimit = timeLimit;
         game.frameMs = static_cast<uint32_t>(frameMs);
         game.saveDir = saveDir.empty() ? nullptr : saveDir.c_str();
+        char recordName[64];
+        std::snprintf(recordName, sizeof recordName, "game-%04lld.rec", g + 1);
+        const std::string recordPath = recordDir + "/" + recordName;
+        if (!recordDir.empty()) game.recordPath = recordPath.c_str();
         DrawnChecks checks;
         if (drawn) {
             checks.screen = screen;
@@ -257,6 +270,7 @@ int SelfPlay(const corvtool::Args& a) {
             settledFrames += r.settledFrames;
         }
         if (!r.ended) report("no end within 1000 turns", r.turns);
+        if (!recordDir.empty() && !r.recordWritten) report("record not written", 1);
         for (int s = 0; s < n; ++s) {
             const int lv = game.levels[s];
             byLevel[lv].games++;
@@ -418,7 +432,7 @@ int Deal(const corvtool::Args& a) {
 corvtool::Registrar selfplayCommand(
     {"selfplay",
      "--players N --levels L1,L2[,L3,L4] --games G --seed S [--save-dir DIR] [--time-limit] "
-     "[--frame-ms MS] [--real-presentation [--data DIR]]",
+     "[--frame-ms MS] [--records DIR] [--real-presentation [--data DIR]]",
      "plays G games between computer players through the game map and turn driver (seats rotated) and "
      "prints wins, points, turns, think times and anomalies as JSON (frames of MS ms of game clock, default "
      "20); "

@@ -38,6 +38,9 @@ void Srand(uint32_t seed);
 int Rand();
 // Seeds and draws count values in one step, so that no other thread's draw falls between.
 void SrandAndDraw(uint32_t seed, int* out, size_t count);
+// The generator's state as it is now, and setting it back (a recorded game replays its draws).
+uint32_t RandState();
+void SetRandState(uint32_t state);
 
 // ---- threads and mutexes ------------------------------------------------------------------
 struct Thread;

@@ -126,6 +126,16 @@ void SrandAndDraw(uint32_t seed, int* out, size_t count) {
         out[i] = NextRand();
 }
 
+uint32_t RandState() {
+    std::lock_guard<std::mutex> lk(gRandLock);
+    return gRandState;
+}
+
+void SetRandState(uint32_t state) {
+    std::lock_guard<std::mutex> lk(gRandLock);
+    gRandState = state;
+}
+
 // ---- fail points --------------------------------------------------------------------------
 namespace {
 
