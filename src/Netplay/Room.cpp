@@ -12,6 +12,7 @@
 #include "Base/LogSys.h"
 #include "Base/SafeFile.h"
 #include "Base/Timer.h"
+#include "Netplay/RemoteSeat.h"
 #include "Netplay/RoomCode.h"
 #include "Netplay/SeatView.h"
 #include "Platform/Base/PlatBase.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr const char* kMetaFile = "room.txt";
 constexpr const char* kRecordFile = "record.txt";
 constexpr const char* kAutosave = "autosave.sav";
+constexpr const char* kGameRecord = "autosave.rec"; // the game's own record, written beside its save
 constexpr const char* kMetaMagic = "corvellan-room 1";
 constexpr const char* kRecordMagic = "corvellan-netrecord 1";
 
@@ -256,6 +258,7 @@ bool Room::MakeGame(std::string* why) {
     std::snprintf(gd_.save_dir, sizeof gd_.save_dir, "%s", dir_.c_str());
     std::snprintf(gd_.save_name, sizeof gd_.save_name, "%s", kAutosave);
     map_->SetAutosave(true);
+    map_->SetRecordFacts(0, limits_.frameGameMs);
     return true;
 }
 
@@ -279,6 +282,7 @@ bool Room::Start(int conn, ErrorMsg* err) {
         return Fail(err, ErrorCode::Internal, "the game could not be dealt");
     }
     phase_ = RoomPhase::Playing;
+    InstallSeats();
     record_.clear();
     record_.push_back(kRecordMagic);
     record_.push_back("room " + code_);
@@ -342,8 +346,9 @@ uint32_t Room::TurnsPlayed() const {
     return turnsSeen_;
 }
 
-bool Room::CheckIntent(int player, const corv::Intent& in, bool atSubmit, ErrorCode* code,
-                       std::string* why) const {
+// The checks of an intent when it arrives: the seat on turn and played by its person, the phase,
+// the time. The rules check it against the board when the driver takes it.
+bool Room::CheckIntent(int player, const corv::Intent& in, ErrorCode* code, std::string* why) const {
     auto refuse = [&](ErrorCode c, const char* text) {
         *code = c;
         *why = text;
@@ -360,7 +365,7 @@ bool Room::CheckIntent(int player, const corv::Intent& in, bool atSubmit, ErrorC
     using K = corv::IntentKind;
     switch (in.kind) {
     case K::BeginTurn:
-        if (state == TURN_START || (atSubmit && state == TURN_BETWEEN)) return true;
+        if (state == TURN_START || state == TURN_BETWEEN) return true;
         return refuse(ErrorCode::Refused, "the turn has begun already");
     case K::ShowGoal:
     case K::HideGoal:
@@ -374,12 +379,9 @@ bool Room::CheckIntent(int player, const corv::Intent& in, bool atSubmit, ErrorC
     case K::NextPlace:
     case K::PrevPlace:
     case K::Rotate:
-        if (state != TURN_SHIFT) return refuse(ErrorCode::Refused, "not the spare tile's phase");
-        return true;
     case K::Push:
+    case K::BeginMove:
         if (state != TURN_SHIFT) return refuse(ErrorCode::Refused, "not the spare tile's phase");
-        if (!atSubmit && m.GetStackSlot() == m.GetBlockedSlot())
-            return refuse(ErrorCode::Refused, "the tile may not go back in where it came out");
         return true;
     case K::Zoom:
         if (state != TURN_MOVE) return refuse(ErrorCode::Refused, "the view changes in the move phase");
@@ -388,35 +390,13 @@ bool Room::CheckIntent(int player, const corv::Intent& in, bool atSubmit, ErrorC
     case K::WalkPath:
     case K::Wand:
     case K::EndMove:
-        if (atSubmit ? !(state == TURN_SHIFT || movePhase) : !movePhase)
-            return refuse(ErrorCode::Refused, "not the move phase");
-        break;
+        // sent right after the push, before this side has seen the move phase begin
+        if (!(state == TURN_SHIFT || movePhase)) return refuse(ErrorCode::Refused, "not the move phase");
+        return true;
     case K::None:
-        return refuse(ErrorCode::Refused, "an intent of no kind");
+        break;
     }
-    if (atSubmit) return true;
-    const int own = m.players[player].position;
-    if (in.kind == K::Walk) {
-        const int ownId = m.GetUniqueId(own), targetId = m.GetUniqueId(in.field);
-        if (targetId < 0 || targetId == ownId) return refuse(ErrorCode::Refused, "no walk to that field");
-        GRAPH g;
-        if (!g.InitFromBoard(m) || !g.IsReachable(ownId, targetId))
-            return refuse(ErrorCode::Refused, "the field cannot be reached");
-    } else if (in.kind == K::WalkPath) {
-        if (in.count < 2 || in.path[0] != own)
-            return refuse(ErrorCode::Refused, "a path starts where the figure stands");
-        int32_t ids[corv::kMaxIntentPath];
-        for (int k = 0; k < in.count; ++k)
-            ids[k] = m.GetUniqueId(in.path[static_cast<size_t>(k)]);
-        if (!m.IsWalkOnBoard(ids, in.count)) return refuse(ErrorCode::Refused, "the path is not open");
-    } else if (in.kind == K::Wand) {
-        if (m.Iso()->GetZoom() != 1)
-            return refuse(ErrorCode::Refused, "the wand is used in the close-up view");
-        if (m.players[player].magicWandUsed) return refuse(ErrorCode::Refused, "the wand has been used");
-        if (in.field != own && !const_cast<GAMEMAP&>(m).CanPlayerUseMagicWand(player, in.side, in.field))
-            return refuse(ErrorCode::Refused, "the wand does not reach that wall");
-    }
-    return true;
+    return refuse(ErrorCode::Refused, "an intent of no kind");
 }
 
 bool Room::Submit(int conn, const IntentMsg& msg, ErrorMsg* err) {
@@ -425,86 +405,27 @@ bool Room::Submit(int conn, const IntentMsg& msg, ErrorMsg* err) {
     if (seat < 0) return Fail(err, ErrorCode::NotYourTurn, "a spectator does not play");
     if (phase_ != RoomPhase::Playing || !map_) return Fail(err, ErrorCode::Order, "no game is running");
     if (msg.turn != turnsSeen_) return Fail(err, ErrorCode::Stale, "the intent is for another turn");
-    if (queue_.size() >= limits_.maxQueuedIntents) return Fail(err, ErrorCode::Busy, "too many intents wait");
     const int player = PlayerOfSeat(*map_, seat);
+    RemoteSeat* remote = player >= 0 ? remote_[static_cast<size_t>(player)] : nullptr;
+    if (!remote) return Fail(err, ErrorCode::NotYourTurn, "the computer plays the seat now");
+    if (remote->Queued() >= limits_.maxQueuedIntents)
+        return Fail(err, ErrorCode::Busy, "too many intents wait");
     ErrorCode code = ErrorCode::Refused;
     std::string why;
-    if (player < 0 || !CheckIntent(player, msg.intent, true, &code, &why)) return Fail(err, code, why);
+    if (!CheckIntent(player, msg.intent, &code, &why)) return Fail(err, code, why);
     corv::Intent in = msg.intent;
     in.seat = static_cast<int8_t>(player);
-    queue_.push_back(Pending{player, in, conn});
+    remote->Queue(in, conn);
     return true;
 }
 
-bool Room::Ready() const {
-    const GAMEMAP& m = *map_;
-    const int cp = m.GetCurrentPlayer();
-    if (m.IsAnimationRunning() || m.Iso()->IsShifting()) return false;
-    return !(cp >= 0 && cp < MAX_PLAYERS && m.movingData[cp].movingState == 1);
-}
-
-// Carries out a checked intent through the turn driver's input, as the game screen gives it.
-void Room::Apply(int player, const corv::Intent& in) {
-    GAMEMAP& m = *map_;
-    using K = corv::IntentKind;
-    switch (in.kind) {
-    case K::BeginTurn:
-        gd_.mouse_x = static_cast<int16_t>(GAMEMAP::kGoalBoxArea.x + GAMEMAP::kGoalBoxArea.w / 2);
-        gd_.mouse_y = static_cast<int16_t>(GAMEMAP::kGoalBoxArea.y + GAMEMAP::kGoalBoxArea.h / 2);
-        gd_.left_down = 1;
-        neutralPointer_ = true;
-        break;
-    case K::MoveSpare:
-        m.MoveStackTileTo(in.field);
-        break;
-    case K::NextPlace:
-        gd_.rotate_pressed = 1;
-        gd_.rotate_right = 1;
-        break;
-    case K::PrevPlace:
-        gd_.rotate_pressed = 1;
-        gd_.rotate_right = 0;
-        break;
-    case K::Rotate:
-        gd_.push_pressed = 1;
-        break;
-    case K::Push:
-        gd_.return_pressed = 1;
-        break;
-    case K::Zoom: {
-        const bool zoomed = m.Iso()->GetZoom() != 0;
-        if (zoomed != (in.mode != 0)) {
-            gd_.zoom_toggles =
-                static_cast<int16_t>(gd_.zoom_toggles + (zoomed ? 1 : (gd_.no_path_yet ? 1 : 2)));
-            m.Iso()->SetZoom(zoomed ? 0 : 1);
-        }
-        break;
+// What became of an intent the driver took from a remote seat: everybody hears of one carried out,
+// the sender of a refused one gets the rules' reason.
+void Room::Outcome(int seat, const corv::Intent& in, bool accepted, const std::string& why, int conn) {
+    if (!accepted) {
+        if (conn >= 0) SendTo(conn, Encode(Err(ErrorCode::Refused, why.empty() ? "not possible now" : why)));
+        return;
     }
-    case K::Walk:
-        gd_.cursor_field = in.field;
-        gd_.cursor_moved = 1;
-        gd_.cursor_forced = in.mode == corv::kWalkOneStep ? 0 : 1;
-        break;
-    case K::WalkPath: {
-        int32_t ids[corv::kMaxIntentPath];
-        for (int k = 0; k < in.count; ++k)
-            ids[k] = m.GetUniqueId(in.path[static_cast<size_t>(k)]);
-        m.SetPlayerPath(player, ids, in.count);
-        gd_.no_path_yet = 0;
-        break;
-    }
-    case K::Wand:
-        m.PlayerGFXByIDUseMagicWand(player, in.field, in.side, in.shown ? in.shown : in.side);
-        break;
-    case K::EndMove:
-        gd_.continue_pressed = 1;
-        break;
-    case K::ShowGoal:
-    case K::HideGoal:
-    case K::None:
-        break;
-    }
-    const int seat = m.players[player].id;
     record_.push_back("intent " + std::to_string(turnsSeen_) + " " + std::to_string(seat) + " " +
                       std::to_string(GameClock().Now()) + " " + corv::IntentText(in));
     EventMsg ev;
@@ -512,6 +433,36 @@ void Room::Apply(int player, const corv::Intent& in) {
     ev.turn = turnsSeen_;
     ev.intent = in;
     Broadcast(Encode(ev));
+}
+
+// Who plays each seat: a remote person's seat controller, or the computer (a computer seat, or a
+// person's seat while the computer stands in). A seat that stays as it is keeps its controller
+// (and the intents waiting in it).
+void Room::InstallSeats() {
+    for (int i = 0; i < MAX_PLAYERS; ++i) {
+        const int seat = i < map_->GetPlayerCount() ? map_->players[i].id : -1;
+        RemoteSeat*& remote = remote_[static_cast<size_t>(i)];
+        if (seat < 0 || seat >= kSeats) {
+            remote = nullptr;
+            continue;
+        }
+        const RoomSeat& rs = seats_[static_cast<size_t>(seat)];
+        const bool ai = rs.kind == SeatKind::Computer || rs.standIn;
+        map_->SetAIPlayer(i, ai);
+        map_->SetAILevel(i, rs.level);
+        if (ai) {
+            if (remote) map_->SetSeat(i, nullptr);
+            remote = nullptr;
+            continue;
+        }
+        if (remote) continue;
+        auto fresh = std::make_unique<RemoteSeat>(
+            [this, seat](const corv::Intent& in, bool accepted, const std::string& why, int conn) {
+                Outcome(seat, in, accepted, why, conn);
+            });
+        remote = fresh.get();
+        map_->SetSeat(i, std::move(fresh));
+    }
 }
 
 void Room::UpdateSeatKinds(uint64_t nowMs) {
@@ -523,74 +474,30 @@ void Room::UpdateSeatKinds(uint64_t nowMs) {
             SaveMeta();
             SendRoom();
         }
+    // An absent person's turn in progress is played out by the seat itself.
+    for (int i = 0; i < map_->GetPlayerCount(); ++i) {
+        RemoteSeat* remote = remote_[static_cast<size_t>(i)];
+        const int seat = map_->players[i].id;
+        if (remote && seat >= 0 && seat < kSeats)
+            remote->SetAbsent(seats_[static_cast<size_t>(seat)].standIn);
+    }
     // Who plays a seat changes only between turns, where no search and no replayed move runs.
     if (map_->turn.state != TURN_BETWEEN) return;
+    bool change = false;
     for (int i = 0; i < map_->GetPlayerCount(); ++i) {
         const int seat = map_->players[i].id;
         if (seat < 0 || seat >= kSeats) continue;
         const RoomSeat& rs = seats_[static_cast<size_t>(seat)];
         const bool ai = rs.kind == SeatKind::Computer || rs.standIn;
-        if (map_->IsAIPlayer(i) != ai) {
-            map_->SetAIPlayer(i, ai);
-            map_->SetAILevel(i, rs.level);
-        }
+        if (map_->IsAIPlayer(i) != ai || (!ai && !remote_[static_cast<size_t>(i)])) change = true;
     }
-}
-
-// The person of the seat on turn is gone and the wait is over: the rest of the turn is played
-// out the shortest way (the goal box opened, the tile pushed where it waits, the move ended).
-void Room::PlayOutAbsentTurn() {
-    const int cp = map_->GetCurrentPlayer();
-    if (cp < 0 || cp >= map_->GetPlayerCount() || map_->IsAIPlayer(cp)) return;
-    const int seat = map_->players[cp].id;
-    if (seat < 0 || seat >= kSeats || !seats_[static_cast<size_t>(seat)].standIn || !Ready()) return;
-    corv::Intent in;
-    switch (map_->turn.state) {
-    case TURN_START:
-        in = corv::Intent::Of(corv::IntentKind::BeginTurn, cp);
-        break;
-    case TURN_SHIFT:
-        in = corv::Intent::Of(map_->GetStackSlot() == map_->GetBlockedSlot() ? corv::IntentKind::NextPlace
-                                                                             : corv::IntentKind::Push,
-                              cp);
-        break;
-    case TURN_MOVE:
-        if (map_->turn.turnOver) return;
-        in = corv::Intent::Of(corv::IntentKind::EndMove, cp);
-        break;
-    default:
-        return;
-    }
-    Apply(cp, in);
+    if (change) InstallSeats();
 }
 
 void Room::Tick(uint64_t nowMs) {
     lastTickMs_ = nowMs;
     if (phase_ != RoomPhase::Playing || !map_) return;
     UpdateSeatKinds(nowMs);
-    if (neutralPointer_) {
-        // the pointer leaves the goal box after the press that opened it
-        gd_.left_down = 0;
-        gd_.mouse_x = 0;
-        gd_.mouse_y = 0;
-        neutralPointer_ = false;
-    }
-    if (!queue_.empty() && Ready()) {
-        const Pending p = queue_.front();
-        ErrorCode code = ErrorCode::Refused;
-        std::string why;
-        const bool waitForStart = p.intent.kind == corv::IntentKind::BeginTurn &&
-                                  map_->turn.state == TURN_BETWEEN && p.player == map_->GetCurrentPlayer();
-        if (!waitForStart) {
-            queue_.pop_front();
-            if (CheckIntent(p.player, p.intent, false, &code, &why))
-                Apply(p.player, p.intent);
-            else
-                SendTo(p.conn, Encode(Err(code, why)));
-        }
-    } else if (queue_.empty()) {
-        PlayOutAbsentTurn();
-    }
     map_->SetTimePaused(!timeLimit_);
     map_->Update(gd_);
     map_->DrawStep();
@@ -605,8 +512,8 @@ void Room::Tick(uint64_t nowMs) {
     if (map_->turn.state == TURN_GAME_OVER) {
         phase_ = RoomPhase::Over;
         overSinceMs_ = nowMs;
-        queue_.clear();
         record_.push_back(EndLine());
+        map_->WriteRecord(dir_.c_str(), kGameRecord); // with the end of the game
         WriteRecord();
         SaveMeta();
         LogInfo("ROOM %s: game over after %u turns.", code_.c_str(), turnsSeen_);
@@ -620,9 +527,12 @@ void Room::Tick(uint64_t nowMs) {
 void Room::NoteTurnEnd() {
     turnsSeen_ = turnBase_ + map_->Stats().turns;
     // Intents of the ended turn that still wait are void.
-    for (const Pending& p : queue_)
-        SendTo(p.conn, Encode(Err(ErrorCode::Stale, "the turn ended before the intent was carried out")));
-    queue_.clear();
+    for (RemoteSeat* remote : remote_)
+        if (remote)
+            remote->Clear([this](int conn) {
+                SendTo(conn,
+                       Encode(Err(ErrorCode::Stale, "the turn ended before the intent was carried out")));
+            });
 }
 
 std::string Room::EndLine() const {

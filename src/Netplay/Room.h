@@ -2,31 +2,35 @@
 // connections in it (seat holders and spectators), and once started the authoritative game - a
 // game map with the headless presentation and its turn driver on the game clock. People's intents
 // come in from their connections; the room checks each against the seat, the turn, the phase
-// and the time before the driver sees it, and carries them out one at a time when the driver can
-// take them. Computer seats are played by the driver's own search.
+// and the time, and queues it on the seat's controller (RemoteSeat), from which the turn driver
+// takes it when the rules can, checking it against the board. Computer seats are played by the
+// driver's own computer seat and its search.
 //
 // A person whose connection drops keeps the seat for the room's wait time; then the rest of a
 // running turn of theirs is played out (the tile pushed where it waits, the move ended) and the
 // computer plays the seat from the next turn until the person rejoins with the seat's token.
 //
 // The room keeps its files in its own directory below the server's state directory: "room.txt"
-// (seats, tokens, phase), "autosave.sav" (the game between turns, written by the driver) and
-// "record.txt" (the intents carried out, and the end of the game). A server that restarts
-// resumes the room from them.
+// (seats, tokens, phase), "autosave.sav" (the game between turns, written by the driver) with the
+// game's own record beside it ("autosave.rec", from the last start or resume of the game on), and
+// "record.txt" (the room's log: seats, the deal, every intent carried out across restarts, and the
+// end of the game). A server that restarts resumes the room from them.
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <array>
 #include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Base/Timer.h"
 #include "Game/GameData.h"
 #include "Game/GameMap.h"
 #include "Game/Intent.h"
 #include "Netplay/Protocol.h"
+#include "Netplay/RemoteSeat.h"
 
 namespace netplay {
 
@@ -35,6 +39,7 @@ struct RoomLimits {
     size_t maxSpectators = 8;
     size_t maxQueuedIntents = 8;
     uint32_t finishedKeepMs = 600000; // a finished room stays this long for late readers
+    uint32_t frameGameMs = 0;         // the game clock's step per frame, for the game's record (0: varies)
 };
 
 struct RoomSeat {
@@ -95,6 +100,15 @@ public:
     static std::unique_ptr<Room> Resume(const std::string& dir, const RoomLimits& limits, uint64_t nowMs,
                                         std::string* why);
 
+    // The game's random source while other rooms run: the server puts it in place around the
+    // room's frames, so that each game draws its own sequence (and its record replays).
+    bool HasRandom() const { return hasRandom_; }
+    const RANDOM_STATE& Random() const { return random_; }
+    void KeepRandom(const RANDOM_STATE& state) {
+        random_ = state;
+        hasRandom_ = true;
+    }
+
     // For tests and the load figures.
     const GAMEMAP* Map() const { return map_.get(); }
     uint32_t TurnsPlayed() const;
@@ -112,11 +126,9 @@ private:
     bool MakeGame(std::string* why);
     std::string ConfigText() const;
     void UpdateSeatKinds(uint64_t nowMs);
-    void PlayOutAbsentTurn();
-    bool CheckIntent(int player, const corv::Intent& in, bool atSubmit, ErrorCode* code,
-                     std::string* why) const;
-    bool Ready() const;
-    void Apply(int player, const corv::Intent& in);
+    bool CheckIntent(int player, const corv::Intent& in, ErrorCode* code, std::string* why) const;
+    void InstallSeats();
+    void Outcome(int seat, const corv::Intent& in, bool accepted, const std::string& why, int conn);
     void SendStates(bool force);
     void NoteTurnEnd();
     bool WriteRecord();
@@ -138,19 +150,16 @@ private:
 
     std::unique_ptr<GAMEMAP> map_;
     GAME_DATA gd_;
-    struct Pending {
-        int player;
-        corv::Intent intent;
-        int conn;
-    };
-    std::deque<Pending> queue_;
+    std::array<RemoteSeat*, MAX_PLAYERS>
+        remote_{}; // the remote people's seat controllers (the map owns them)
     uint32_t stateSeq_ = 0;
     std::vector<uint8_t> lastState_; // the public part of the last state sent
     std::vector<std::string> record_;
     uint32_t turnsSeen_ = 0; // turns ended in this room
     uint32_t turnBase_ = 0;  // turns ended before the game map was made (a resumed room)
     uint32_t autosavesSeen_ = 0;
-    bool neutralPointer_ = false;
+    RANDOM_STATE random_;
+    bool hasRandom_ = false;
 };
 
 } // namespace netplay

@@ -52,7 +52,13 @@ bool Server::Start(std::string* why) {
         if (why) *why = "the state directory \"" + opt_.stateDir + "\" cannot be made";
         return false;
     }
-    GameClock().SetSpeed(opt_.clockSpeed);
+    // The games run on the manual clock, one fixed step a frame (frameMs of real time times the
+    // clock's speed): a game's times do not depend on when its frames came, so its record replays.
+    frameGameMs_ = static_cast<uint32_t>(static_cast<float>(opt_.frameMs) * opt_.clockSpeed + 0.5f);
+    if (frameGameMs_ == 0) frameGameMs_ = 1;
+    opt_.room.frameGameMs = frameGameMs_;
+    plat::SetManualClock(true);
+    GameClock().SetSpeed(1.0f);
     std::string err;
     listenFd_ = plat::TcpListen(opt_.bind.c_str(), opt_.port, 64, &port_, &err);
     if (listenFd_ < 0) {
@@ -79,6 +85,7 @@ void Server::ResumeRooms(uint64_t nowMs) {
         if (room->Phase() == RoomPhase::Over) continue; // its record stays on disk
         ServerLog("room %s resumed (%s, %u turns played)", code.c_str(),
                   room->Phase() == RoomPhase::Playing ? "playing" : "waiting", room->TurnsPlayed());
+        room->KeepRandom(GameClock().GetRandomState());
         rooms_[code] = std::move(room);
         ++resumed_;
     }
@@ -226,6 +233,7 @@ void Server::Handle(Client& c, const std::vector<uint8_t>& p) {
         if (!DecodeEmpty(p, type, &why)) return Refuse(c, ErrorCode::Malformed, why, true);
         if (!room) return Refuse(c, ErrorCode::Order, "not in a room", true);
         if (!room->Start(c.id, &err)) return Refuse(c, err.code, err.text, false);
+        room->KeepRandom(GameClock().GetRandomState()); // as the deal and the record's begin left it
         return;
     case MsgType::Intent: {
         IntentMsg m;
@@ -250,12 +258,19 @@ void Server::Handle(Client& c, const std::vector<uint8_t>& p) {
 }
 
 void Server::TickRooms(uint64_t nowMs) {
+    plat::AdvanceManualClock(frameGameMs_);
     GameClock().Update();
     for (auto it = rooms_.begin(); it != rooms_.end();) {
         Room& r = *it->second;
         const RoomPhase before = r.Phase();
         const uint32_t turns = r.TurnsPlayed();
+        if (before == RoomPhase::Playing && r.HasRandom()) {
+            // the room's own random source, refreshed once a frame as a game on its own would be
+            GameClock().SetRandomState(r.Random());
+            GameClock().Update();
+        }
         r.Tick(nowMs);
+        if (before == RoomPhase::Playing) r.KeepRandom(GameClock().GetRandomState());
         ++stats_.frames;
         stats_.turns += r.TurnsPlayed() - turns;
         if (before == RoomPhase::Playing && r.Phase() == RoomPhase::Over) {

@@ -94,6 +94,7 @@ private:
     std::map<int, Client> clients_;
     std::map<std::string, std::unique_ptr<Room>> rooms_;
     uint64_t nextFrameMs_ = 0;
+    uint32_t frameGameMs_ = 20;
     ServerStats stats_;
     size_t resumed_ = 0;
 };

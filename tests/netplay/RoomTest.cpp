@@ -257,7 +257,7 @@ TEST_F(RoomTest, IntentsAreCheckedForSeatTurnPhasePlaceAndPath) {
         const auto errors = ErrorsAfterTicks(mover);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].code, ErrorCode::Refused);
-        EXPECT_EQ(errors[0].text, "the field cannot be reached");
+        EXPECT_EQ(errors[0].text, "no open way leads there"); // the rules' reason, passed on
     }
     // a path that does not start at the figure
     const int own = map.GetPlayerField(p);
@@ -265,7 +265,13 @@ TEST_F(RoomTest, IntentsAreCheckedForSeatTurnPhasePlaceAndPath) {
     EXPECT_EQ(SubmitCode(mover, corv::Intent::WalkAlong(-1, path, 2), 0), ErrorCode::Internal);
     const auto pathErrors = ErrorsAfterTicks(mover);
     ASSERT_EQ(pathErrors.size(), 1u);
-    EXPECT_EQ(pathErrors[0].text, "a path starts where the figure stands");
+    EXPECT_EQ(pathErrors[0].text, "the path does not start where the figure stands");
+    // the wand outside the close-up view
+    EXPECT_EQ(SubmitCode(mover, corv::Intent::UseWand(-1, own, BOUND_N, 0), 0), ErrorCode::Internal);
+    const auto wandErrors = ErrorsAfterTicks(mover);
+    ASSERT_EQ(wandErrors.size(), 1u);
+    EXPECT_EQ(wandErrors[0].code, ErrorCode::Refused);
+    EXPECT_FALSE(wandErrors[0].text.empty());
     // the end of the move ends the turn; the next turn's intents carry turn 1
     EXPECT_EQ(SubmitCode(mover, corv::Intent::Of(K::EndMove), 0), ErrorCode::Internal);
     for (int t = 0; t < 20000 && room_->TurnsPlayed() == 0; t += 2) {
