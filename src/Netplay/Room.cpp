@@ -16,6 +16,7 @@
 #include "Netplay/RoomCode.h"
 #include "Netplay/SeatView.h"
 #include "Platform/Base/PlatBase.h"
+#include "Platform/Base/PlatNet.h"
 #include "Res/TextInfoLoader.h"
 
 namespace netplay {
@@ -275,6 +276,10 @@ bool Room::Start(int conn, ErrorMsg* err) {
     }
     std::string why;
     if (!MakeGame(&why)) return Fail(err, ErrorCode::Internal, why);
+    // Every game its own random source, from the system's generator: a deal says nothing about
+    // another room's, nor about the next one.
+    uint32_t seed = 0;
+    if (plat::SecureRandom(&seed, sizeof seed)) GameClock().Reseed(seed);
     TextInfoLoader config;
     const std::string text = ConfigText();
     if (!config.useData(text.c_str(), static_cast<int32_t>(text.size())) || !map_->NewGame(1, gd_, &config)) {

@@ -212,6 +212,13 @@ TEST_F(ServerTest, TwoPeopleAndASpectatorSeeTheServersEndOfTheGame) {
     const std::vector<std::string> end = Words(RecordEnd(code));
     EXPECT_NE(end[8], "-1") << RecordEnd(code).substr(0, 80); // the finish order names a winner
     (void)aliceToken;
+#ifdef CORV_CORVTOOL_PATH
+    // the game's own record plays again to the same end
+    progrun::Child replay(
+        {CORV_CORVTOOL_PATH, "replay", P("state/rooms/" + code + "/autosave.rec"), "--check"}, {},
+        P("replay.err"));
+    EXPECT_EQ(replay.Wait(120000), 0) << progrun::Slurp(P("replay.err"));
+#endif
 }
 
 TEST_F(ServerTest, HostileMessagesAreRefusedAndTheGameGoesOn) {
