@@ -287,6 +287,7 @@ bool Room::Start(int conn, ErrorMsg* err) {
         return Fail(err, ErrorCode::Internal, "the game could not be dealt");
     }
     phase_ = RoomPhase::Playing;
+    eventsSent_ = map_->Record().intents.size();
     InstallSeats();
     record_.clear();
     record_.push_back(kRecordMagic);
@@ -424,20 +425,32 @@ bool Room::Submit(int conn, const IntentMsg& msg, ErrorMsg* err) {
     return true;
 }
 
-// What became of an intent the driver took from a remote seat: everybody hears of one carried out,
-// the sender of a refused one gets the rules' reason.
-void Room::Outcome(int seat, const corv::Intent& in, bool accepted, const std::string& why, int conn) {
-    if (!accepted) {
-        if (conn >= 0) SendTo(conn, Encode(Err(ErrorCode::Refused, why.empty() ? "not possible now" : why)));
-        return;
+// What became of an intent the driver took from a remote seat: the sender of a refused one gets
+// the rules' reason (one carried out goes to everybody with the others, see SendEvents).
+void Room::Outcome(int, const corv::Intent&, bool accepted, const std::string& why, int conn) {
+    if (!accepted && conn >= 0)
+        SendTo(conn, Encode(Err(ErrorCode::Refused, why.empty() ? "not possible now" : why)));
+}
+
+// Every intent the driver carried out since the last frame, of every seat (the computer's too),
+// from the game's record: to everybody as an event (what the game screen animates), and into the
+// room's log.
+void Room::SendEvents() {
+    const std::vector<corv::RecordedIntent>& done = map_->Record().intents;
+    if (eventsSent_ > done.size()) eventsSent_ = 0; // a new record began
+    for (; eventsSent_ < done.size(); ++eventsSent_) {
+        const corv::Intent& in = done[eventsSent_].intent;
+        const int player = in.seat;
+        const int seat = player >= 0 && player < MAX_PLAYERS ? map_->players[player].id : -1;
+        if (seat < 0 || seat >= kSeats) continue;
+        record_.push_back("intent " + std::to_string(turnsSeen_) + " " + std::to_string(seat) + " " +
+                          std::to_string(GameClock().Now()) + " " + corv::IntentText(in));
+        EventMsg ev;
+        ev.seat = static_cast<int8_t>(seat);
+        ev.turn = turnsSeen_;
+        ev.intent = in;
+        Broadcast(Encode(ev));
     }
-    record_.push_back("intent " + std::to_string(turnsSeen_) + " " + std::to_string(seat) + " " +
-                      std::to_string(GameClock().Now()) + " " + corv::IntentText(in));
-    EventMsg ev;
-    ev.seat = static_cast<int8_t>(seat);
-    ev.turn = turnsSeen_;
-    ev.intent = in;
-    Broadcast(Encode(ev));
 }
 
 // Who plays each seat: a remote person's seat controller, or the computer (a computer seat, or a
@@ -506,6 +519,7 @@ void Room::Tick(uint64_t nowMs) {
     map_->SetTimePaused(!timeLimit_);
     map_->Update(gd_);
     map_->DrawStep();
+    SendEvents();
     if (turnBase_ + map_->Stats().turns != turnsSeen_) NoteTurnEnd();
     if (map_->AutosaveCount() != autosavesSeen_) {
         // The game between turns is on disk: the room's files follow it, so that a restart finds

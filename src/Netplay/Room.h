@@ -129,6 +129,7 @@ private:
     bool CheckIntent(int player, const corv::Intent& in, ErrorCode* code, std::string* why) const;
     void InstallSeats();
     void Outcome(int seat, const corv::Intent& in, bool accepted, const std::string& why, int conn);
+    void SendEvents();
     void SendStates(bool force);
     void NoteTurnEnd();
     bool WriteRecord();
@@ -158,6 +159,7 @@ private:
     uint32_t turnsSeen_ = 0; // turns ended in this room
     uint32_t turnBase_ = 0;  // turns ended before the game map was made (a resumed room)
     uint32_t autosavesSeen_ = 0;
+    size_t eventsSent_ = 0; // intents of the game's record sent as events
     RANDOM_STATE random_;
     bool hasRandom_ = false;
 };
