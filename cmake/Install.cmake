@@ -3,7 +3,8 @@
 #   cmake --install build/release --prefix DIR    (make install PREFIX=DIR)
 #   cd build/release && cpack                     (make package: build/release/corvellan_<version>_<arch>.deb)
 #
-# bin/ gets the three programs, share/corvellan/ the generated data set (read only: the game keeps
+# bin/ gets the three programs and the game server (its systemd unit goes to lib/systemd/system/),
+# share/corvellan/ the generated data set (read only: the game keeps
 # the player's files in the player's own directory), share/applications/ the desktop entry,
 # share/icons/hicolor/ the icons the data generator draws, share/metainfo/ the AppStream
 # description and share/man/man6/ the manual page. The game finds its data set from its own
@@ -13,7 +14,7 @@ include(GNUInstallDirs)
 set(corv_install_src ${CORV_ROOT}/programs/corvellan/install)
 set(corv_app_id org.corvellan.Corvellan)
 
-foreach(program corvellan cinebox starter)
+foreach(program corvellan cinebox starter corvellan-server)
     if(TARGET ${program})
         install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     endif()
@@ -32,6 +33,11 @@ install(DIRECTORY ${CORV_DATA_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DAT
 install(FILES ${corv_install_src}/${corv_app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${corv_install_src}/${corv_app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${corv_install_src}/corvellan.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# The game server's systemd unit.
+if(TARGET corvellan-server)
+    install(FILES ${CORV_ROOT}/programs/corvellan-server/corvellan-server.service DESTINATION lib/systemd/system)
+endif()
 
 # The Debian package: its library dependencies are found by dpkg-shlibdeps from the programs.
 set(CPACK_GENERATOR DEB)
