@@ -387,6 +387,7 @@ bool Room::CheckIntent(int player, const corv::Intent& in, ErrorCode* code, std:
     case K::Rotate:
     case K::Push:
     case K::BeginMove:
+    case K::Hint: // the seat asked for a hint before its push; the driver charges it
         if (state != TURN_SHIFT) return refuse(ErrorCode::Refused, "not the spare tile's phase");
         return true;
     case K::Zoom:
