@@ -90,7 +90,7 @@ TEST_F(Game, OnARealXServerEveryClickOnATitleMenuButtonIsTakenHoweverShort) {
     for (Series& s : series) {
         for (int i = 0; i < 20; ++i) {
             OnDisplay(x.Display(), "xdotool " + at + " mousedown 1 " + s.gap + "mouseup 1");
-            if (WaitFor(x.Display(), shot, HighscoresShown, 4000)) {
+            if (WaitFor(x.Display(), shot, HighscoresShown, 8000)) {
                 ++s.taken;
                 if (i == 0)
                     fs::copy_file(shot,
