@@ -239,7 +239,8 @@ bool GAMEMAP::ApplyIntent(const corv::Intent& in, corv::SeatPoint point, GAME_DA
         // the seat pays; what the hint says is the screen's to show
         if (turn.state != TURN_SHIFT || pushedThisTurn_)
             return Refuse(why, "a hint is given before the push");
-        if (IsAIPlayer(cp)) return Refuse(why, "a computer player takes no hint");
+        if (Seat(cp).Kind() == corv::SeatKind::Computer)
+            return Refuse(why, "a computer player takes no hint");
         corv::ChargeHint(*this, cp);
         ++stats_.hints;
         return true;
