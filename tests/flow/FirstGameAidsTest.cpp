@@ -18,23 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Slots 1 and 4 play (figures Ilsene and Tavrel), both people, with the time limit on.
-constexpr const char* kTwoPeople =
-    "#id_player_1 = \"0\"\n#id_player_2 = \"1\"\n#id_player_3 = \"2\"\n"
-    "#id_player_4 = \"3\"\n#player_1_active = \"true\"\n"
-    "#player_2_active = \"false\"\n#player_3_active = \"false\"\n"
-    "#player_4_active = \"true\"\n#ai_player_1 = \"0\"\n#ai_player_4 = \"0\"\n"
-    "#name_player_1 = \"Anna\"\n#name_player_4 = \"Ben\"\n#tlimit = \"true\"\n";
-
-void Sleep(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    GameClock().Update();
-}
-
-void Key(uint32_t key) {
-    KeyDown(key);
-    KeyUp(key);
-}
+const std::string kTwoPeople = TwoPeople(true);
 
 class FirstGameAids : public ::testing::Test {
 protected:
@@ -77,19 +61,19 @@ TEST_F(FirstGameAids, TheHelpShowsThePhaseStopsTheTurnsTimeAndItsClosingKeyDoesN
         ASSERT_TRUE(PassUntil(
             screen, control, [&] { return map.movingData[p].turnTime > 0; }, 5000));
 
-        Key(KEY_F1);
+        PressKey(KEY_F1);
         ASSERT_TRUE(aids.HelpOpen());
         EXPECT_EQ(aids.Phase(), flow::HELP_PHASE::PUSH);
         EXPECT_EQ(data.paused, 1);
         const uint32_t before = map.movingData[p].turnTime;
         for (int i = 0; i < 20; ++i) {
-            Sleep(25);
+            SleepOnGameClock(25);
             Pass(screen, control);
         }
         EXPECT_LT(map.movingData[p].turnTime - before, 60u) << "the turn's time ran under the help";
 
         // Return closes the help; it does not push the tile in as well.
-        Key(KEY_RETURN);
+        PressKey(KEY_RETURN);
         EXPECT_FALSE(aids.HelpOpen());
         EXPECT_EQ(data.paused, 0);
         for (int i = 0; i < 5; ++i)
@@ -98,19 +82,19 @@ TEST_F(FirstGameAids, TheHelpShowsThePhaseStopsTheTurnsTimeAndItsClosingKeyDoesN
         EXPECT_FALSE(map.IsAnimationRunning());
 
         // A click closes it too, and the help of the walk follows the push.
-        Key(KEY_F1);
+        PressKey(KEY_F1);
         ASSERT_TRUE(aids.HelpOpen());
         MoveTo(400, 300);
         Send(IOEVE_MOUSE | IOEVE_POSITION, IOMSG_LBUTTONDOWN);
         EXPECT_TRUE(aids.HelpOpen()) << "the press alone closed it (its release would reach the board)";
         Send(IOEVE_MOUSE | IOEVE_POSITION, IOMSG_LBUTTONUP);
         EXPECT_FALSE(aids.HelpOpen());
-        Key(KEY_RETURN);
+        PressKey(KEY_RETURN);
         ASSERT_TRUE(PassUntil(
             screen, control, [&] { return map.turn.state == TURN_MOVE && !map.IsAnimationRunning(); }, 8000));
-        Key(KEY_F1);
+        PressKey(KEY_F1);
         EXPECT_EQ(aids.Phase(), flow::HELP_PHASE::WALK);
-        Key(KEY_ESCAPE); // closes the help only: no game menu
+        PressKey(KEY_ESCAPE); // closes the help only: no game menu
         Pass(screen, control);
         EXPECT_FALSE(aids.HelpOpen());
         EXPECT_EQ(screen.State(), SCREEN_STATE::GAME);

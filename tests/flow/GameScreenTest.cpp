@@ -25,13 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Slots 1 and 4 play (figures Ilsene and Tavrel), both people, with the time limit on.
-constexpr const char* kTwoPeople =
-    "#id_player_1 = \"0\"\n#id_player_2 = \"1\"\n#id_player_3 = \"2\"\n"
-    "#id_player_4 = \"3\"\n#player_1_active = \"true\"\n"
-    "#player_2_active = \"false\"\n#player_3_active = \"false\"\n"
-    "#player_4_active = \"true\"\n#ai_player_1 = \"0\"\n#ai_player_4 = \"0\"\n"
-    "#name_player_1 = \"Anna\"\n#name_player_4 = \"Ben\"\n#tlimit = \"true\"\n";
+const std::string kTwoPeople = TwoPeople(true);
 constexpr int kMenuPlayX = 289, kMenuPlayY = 170;
 
 std::string Board(const GAMEMAP& map) {
@@ -46,11 +40,6 @@ int Occurrences(const std::string& text, const std::string& part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
     return n;
-}
-
-void Sleep(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    GameClock().Update();
 }
 
 class GameScreen : public ::testing::Test {
@@ -112,7 +101,7 @@ TEST_F(GameScreen, KeysRotateAtMostEvery250MsOfGameTimeAndEscapeOpensAndClosesTh
             data.ClearInputFlags();
             if (p.pauseClock) GameClock().Pause();
             data.paused = p.pauseGame ? 1 : 0;
-            Sleep(p.waitMs);
+            SleepOnGameClock(p.waitMs);
             KeyDown(p.key);
             const bool acted = p.key == KEY_DOWN ? data.push_pressed != 0 : data.rotate_pressed != 0;
             EXPECT_EQ(acted, p.acts) << p.what;
@@ -227,7 +216,7 @@ TEST_F(GameScreen, AnInactiveWindowPausesTheGameAndItsTurnTimeAndARedrawResumesI
         const uint32_t before = map.movingData[p].turnTime;
         for (int i = 0; i < 40; ++i) {
             EXPECT_FALSE(screen.FollowControlFlags());
-            Sleep(20);
+            SleepOnGameClock(20);
         }
         EXPECT_EQ(data.paused, 1);
         // Back in front: the paint request restores and resumes; the time spent in the background
@@ -241,7 +230,7 @@ TEST_F(GameScreen, AnInactiveWindowPausesTheGameAndItsTurnTimeAndARedrawResumesI
         EXPECT_LT(map.movingData[p].turnTime - before, 400u)
             << "the turn counted the " << 40 * 20 << " ms the window was inactive";
         // and the game goes on counting
-        Sleep(300);
+        SleepOnGameClock(300);
         Pass(screen, control);
         EXPECT_GT(map.movingData[p].turnTime - before, 250u);
     });

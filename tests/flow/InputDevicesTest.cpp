@@ -24,13 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Slots 1 and 4 play (figures Ilsene and Tavrel), both people, without the time limit.
-constexpr const char* kTwoPeople =
-    "#id_player_1 = \"0\"\n#id_player_2 = \"1\"\n#id_player_3 = \"2\"\n"
-    "#id_player_4 = \"3\"\n#player_1_active = \"true\"\n"
-    "#player_2_active = \"false\"\n#player_3_active = \"false\"\n"
-    "#player_4_active = \"true\"\n#ai_player_1 = \"0\"\n#ai_player_4 = \"0\"\n"
-    "#name_player_1 = \"Anna\"\n#name_player_4 = \"Ben\"\n#tlimit = \"false\"\n";
+const std::string kTwoPeople = TwoPeople(false);
 // The title menu's Play button (244 × 74 at 167, 133) and the goal box.
 constexpr int kPlayX = 167, kPlayY = 133, kPlayW = 244, kPlayH = 74;
 constexpr int kGoalBoxX = 740, kGoalBoxY = 70;

@@ -28,18 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Slots 1 and 4 play (figures Ilsene and Tavrel), both people, with the time limit on.
-constexpr const char* kTwoPeople =
-    "#id_player_1 = \"0\"\n#id_player_2 = \"1\"\n#id_player_3 = \"2\"\n"
-    "#id_player_4 = \"3\"\n#player_1_active = \"true\"\n"
-    "#player_2_active = \"false\"\n#player_3_active = \"false\"\n"
-    "#player_4_active = \"true\"\n#ai_player_1 = \"0\"\n#ai_player_4 = \"0\"\n"
-    "#name_player_1 = \"Anna\"\n#name_player_4 = \"Ben\"\n#tlimit = \"true\"\n";
-
-void Key(uint32_t key) {
-    KeyDown(key);
-    KeyUp(key);
-}
+const std::string kTwoPeople = TwoPeople(true);
 
 // H as a keyboard delivers it: the key has no code of its own, its character comes as text.
 void TypeH() {
@@ -128,7 +117,7 @@ TEST_F(MoveHintScreen, HBringsTheSpareTileToTheHintCostsOnceAndMarksTheWalkAfter
         EXPECT_EQ(hint.HintsGiven(), 1);
 
         // the push, then the marks of the suggested walk
-        Key(KEY_RETURN);
+        PressKey(KEY_RETURN);
         ASSERT_TRUE(PassUntil(
             screen, control, [&] { return map.turn.state == TURN_MOVE && !map.IsAnimationRunning(); }, 8000));
         Pass(screen, control);

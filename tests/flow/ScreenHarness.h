@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace screenharness {
@@ -133,6 +134,37 @@ inline void Click(int x, int y, bool right = false) {
     MoveTo(x, y);
     Send(IOEVE_MOUSE | IOEVE_POSITION, right ? IOMSG_RBUTTONDOWN : IOMSG_LBUTTONDOWN);
     Send(IOEVE_MOUSE | IOEVE_POSITION, right ? IOMSG_RBUTTONUP : IOMSG_LBUTTONUP);
+}
+
+// Key down and up at once.
+inline void PressKey(uint32_t key) {
+    KeyDown(key);
+    KeyUp(key);
+}
+// Real time goes by and the game clock takes it.
+inline void SleepOnGameClock(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    GameClock().Update();
+}
+inline void ClickAndPass(MAINMAP& screen, GLOBAL_CONTROL_BASE& control, int x, int y) {
+    Click(x, y);
+    Pass(screen, control);
+    Pass(screen, control);
+}
+inline bool WaitState(MAINMAP& screen, GLOBAL_CONTROL_BASE& control, SCREEN_STATE state) {
+    return PassUntil(
+        screen, control, [&] { return screen.State() == state; }, 10000);
+}
+
+// The player configuration of slots 1 and 4 (figures Ilsene and Tavrel), both people named Anna
+// and Ben, the time limit on or off.
+inline std::string TwoPeople(bool timeLimit) {
+    return std::string("#id_player_1 = \"0\"\n#id_player_2 = \"1\"\n#id_player_3 = \"2\"\n"
+                       "#id_player_4 = \"3\"\n#player_1_active = \"true\"\n"
+                       "#player_2_active = \"false\"\n#player_3_active = \"false\"\n"
+                       "#player_4_active = \"true\"\n#ai_player_1 = \"0\"\n#ai_player_4 = \"0\"\n"
+                       "#name_player_1 = \"Anna\"\n#name_player_4 = \"Ben\"\n#tlimit = \"") +
+           (timeLimit ? "true" : "false") + "\"\n";
 }
 
 } // namespace screenharness

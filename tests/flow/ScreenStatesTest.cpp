@@ -44,17 +44,6 @@ void Replace(const apptest::RunDir& dir, const std::string& name, const std::str
     dir.Write(name, text);
 }
 
-void ClickAndPass(MAINMAP& screen, GLOBAL_CONTROL_BASE& control, int x, int y) {
-    Click(x, y);
-    Pass(screen, control);
-    Pass(screen, control);
-}
-
-bool WaitState(MAINMAP& screen, GLOBAL_CONTROL_BASE& control, SCREEN_STATE state) {
-    return PassUntil(
-        screen, control, [&] { return screen.State() == state; }, 10000);
-}
-
 class ScreenStates : public ::testing::Test {
 protected:
     void SetUp() override {
