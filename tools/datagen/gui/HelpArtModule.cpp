@@ -78,10 +78,7 @@ Image Glow(int figure) {
 }
 
 Image HelpButton(gui::State s) {
-    gui::PlaqueLook l;
-    l.face = gui::Face::Walnut;
-    l.radius = 5;
-    l.rim = 2;
+    gui::PlaqueLook l{.face = gui::Face::Walnut, .radius = 5, .rim = 2};
     Image img = gui::Plaque(25, 25, s, l);
     const int d = s == gui::kPressed ? 1 : 0;
     gui::Engrave(img, "?", 12 + d, 12 + d, 17, s == gui::kHover);
@@ -91,10 +88,7 @@ Image HelpButton(gui::State s) {
 
 // A light bulb over its screw base: what the hint button shows.
 Image HintButton(gui::State s) {
-    gui::PlaqueLook l;
-    l.face = gui::Face::Walnut;
-    l.radius = 5;
-    l.rim = 2;
+    gui::PlaqueLook l{.face = gui::Face::Walnut, .radius = 5, .rim = 2};
     Image img = gui::Plaque(25, 25, s, l);
     const int d = s == gui::kPressed ? 1 : 0;
     const Vec3 glass = s == gui::kHover ? Rgb(255, 236, 140) : Rgb(246, 206, 92);
@@ -136,34 +130,27 @@ Image WalkMark(int figure, int w, int h) {
     return img;
 }
 
+// A brass inlay line of two rows, lit above and shaded below, from x0 to x1 (not included).
+void BrassLine(Image& img, int x0, int x1, int y) {
+    for (int x = x0; x < x1; ++x) {
+        Put(img, x, y, Rgb(196, 150, 66));
+        Put(img, x, y + 1, Rgb(120, 84, 36));
+    }
+}
+
 Image Board() {
-    gui::PlaqueLook frame;
-    frame.face = gui::Face::Walnut;
-    frame.radius = 16;
-    frame.rim = 7;
-    frame.seed = 51.f;
+    gui::PlaqueLook frame{.face = gui::Face::Walnut, .radius = 16, .rim = 7, .seed = 51.f};
     Image img = gui::Plaque(600, 400, gui::kNormal, frame);
-    gui::PlaqueLook sheet;
-    sheet.face = gui::Face::Parchment;
-    sheet.radius = 10;
-    sheet.rim = 3;
-    sheet.seed = 52.f;
+    gui::PlaqueLook sheet{.face = gui::Face::Parchment, .radius = 10, .rim = 3, .seed = 52.f};
     gui::PaintPlaque(img, 18, 18, 564, 364, gui::kNormal, sheet);
     // a brass inlay under the title
-    for (int x = 60; x < 540; ++x) {
-        Put(img, x, 62, Rgb(196, 150, 66));
-        Put(img, x, 63, Rgb(120, 84, 36));
-    }
+    BrassLine(img, 60, 540, 62);
     gui::Finish(img);
     return img;
 }
 
 Image FirstTurnPlate() {
-    gui::PlaqueLook l;
-    l.face = gui::Face::Parchment;
-    l.radius = 8;
-    l.rim = 3;
-    l.seed = 53.f;
+    gui::PlaqueLook l{.face = gui::Face::Parchment, .radius = 8, .rim = 3, .seed = 53.f};
     Image img = gui::Plaque(200, 56, gui::kNormal, l);
     gui::Finish(img);
     return img;
@@ -199,31 +186,17 @@ Image SettingsBackground() {
             Put(img, x, y, c * v);
         }
     gui::DropShadow(img, 110, 40, 580, 520, 16, 6);
-    gui::PlaqueLook frame;
-    frame.face = gui::Face::Walnut;
-    frame.radius = 18;
-    frame.rim = 7;
-    frame.seed = 61.f;
+    gui::PlaqueLook frame{.face = gui::Face::Walnut, .radius = 18, .rim = 7, .seed = 61.f};
     gui::PaintPlaque(img, 110, 40, 580, 520, gui::kNormal, frame);
-    gui::PlaqueLook sheet;
-    sheet.face = gui::Face::Parchment;
-    sheet.radius = 10;
-    sheet.rim = 3;
-    sheet.seed = 62.f;
+    gui::PlaqueLook sheet{.face = gui::Face::Parchment, .radius = 10, .rim = 3, .seed = 62.f};
     gui::PaintPlaque(img, 132, 60, 536, 420, gui::kNormal, sheet);
-    for (int x = 200; x < 600; ++x) {
-        Put(img, x, 112, Rgb(196, 150, 66));
-        Put(img, x, 113, Rgb(120, 84, 36));
-    }
+    BrassLine(img, 200, 600, 112);
     gui::Finish(img);
     return img;
 }
 
 Image Arrow(bool right, gui::State s) {
-    gui::PlaqueLook l;
-    l.face = gui::Face::Brass;
-    l.radius = 6;
-    l.rim = 2;
+    gui::PlaqueLook l{.face = gui::Face::Brass, .radius = 6, .rim = 2};
     Image img = gui::Plaque(34, 34, s, l);
     const int d = s == gui::kPressed ? 1 : 0;
     for (int k = 0; k < 9; ++k)
@@ -236,11 +209,7 @@ Image Arrow(bool right, gui::State s) {
 }
 
 Image Button(gui::State s) {
-    gui::PlaqueLook l;
-    l.face = gui::Face::Parchment;
-    l.radius = 10;
-    l.rim = 4;
-    l.seed = 63.f;
+    gui::PlaqueLook l{.face = gui::Face::Parchment, .radius = 10, .rim = 4, .seed = 63.f};
     Image img = gui::Plaque(168, 41, s, l);
     gui::Finish(img);
     return img;
