@@ -70,3 +70,9 @@ private:
 TIMER& GameClock();
 // TimerRandomRange on the game clock: every random choice of the game is drawn here.
 int32_t TimerRandomRange(int32_t a, int32_t b);
+
+// Whether the wrapping millisecond time `now` has reached `due`: a signed difference, so the
+// comparison survives the 32-bit wrap of the clock.
+inline bool TimeReached(uint32_t now, uint32_t due) {
+    return static_cast<int32_t>(now - due) >= 0;
+}

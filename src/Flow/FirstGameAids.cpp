@@ -1,4 +1,5 @@
 #include "Flow/FirstGameAids.h"
+#include "Flow/ScreenPaint.h"
 
 #include "Base/LogSys.h"
 #include "Flow/MainMap.h"
@@ -45,17 +46,6 @@ constexpr int kHelpFirst[4] = {250, 260, 270, 280};
 
 bool Inside(int x, int y, int rx, int ry, int rw, int rh) {
     return x >= rx && y >= ry && x < rx + rw && y < ry + rh;
-}
-
-uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) {
-    return gfxsys != nullptr ? gfxsys->ColorRGB(r, g, b) : 0;
-}
-
-void DrawAt(OSGFX* s, OSGFX* target, int x, int y) {
-    if (s == nullptr || target == nullptr) return;
-    s->x = static_cast<int16_t>(x);
-    s->y = static_cast<int16_t>(y);
-    s->Copy(target, OSGFX_KEYED);
 }
 
 void Text(OSGFX* target, int font, int x, int y, const char* text, bool centred, int width = 0) {

@@ -42,10 +42,6 @@ constexpr uint32_t kStackBlinkAfterMs = 100000;
 uint32_t Now() {
     return static_cast<uint32_t>(GameClock().Now());
 }
-// Signed difference, so a comparison survives the 32-bit wrap of the clock.
-bool Reached(uint32_t now, uint32_t due) {
-    return static_cast<int32_t>(now - due) >= 0;
-}
 } // namespace
 
 MAINMAP::MAINMAP(GLOBAL_CONTROL_BASE* control, GAME_DATA* data, corv::Presentation presentation)
@@ -263,7 +259,7 @@ void MAINMAP::PerPass() {
     map_->SetAutosave(!tutorialGame_ && !watch_->Watching());
 
     // 2. the figures: the current player's figure is the one seen on a shared field
-    if (Reached(now, figuresDue_)) {
+    if (TimeReached(now, figuresDue_)) {
         figuresDue_ = now + kFigureRefreshMs;
         host_->RefreshFigures();
     }
@@ -277,7 +273,7 @@ void MAINMAP::PerPass() {
 
     // 4. the game music starts on the first pass and again every 72 seconds; the tutorial's own
     // track plays once from its start, until the timer brings the game music back
-    if (!musicStarted_ || Reached(now, musicDue_)) {
+    if (!musicStarted_ || TimeReached(now, musicDue_)) {
         RestartMusic(CD_TRACK_GAME);
         musicStarted_ = true;
         musicDue_ = Now() + kMusicMs;
@@ -315,7 +311,7 @@ int MAINMAP::InputCallback(IOEVE* event) {
 bool MAINMAP::RotateGuardPassed() {
     const uint32_t now = Now();
     if (data_->paused) return false;
-    if (haveKeyAction_ && !Reached(now, lastKeyAction_ + kKeyGuardMs)) return false;
+    if (haveKeyAction_ && !TimeReached(now, lastKeyAction_ + kKeyGuardMs)) return false;
     haveKeyAction_ = true;
     lastKeyAction_ = now;
     return true;

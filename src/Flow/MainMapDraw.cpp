@@ -6,6 +6,7 @@
 #include "Base/LogSys.h"
 #include "Base/Timer.h"
 #include "Flow/FirstGameAids.h"
+#include "Flow/ScreenPaint.h"
 #include "Flow/MainMap.h"
 #include "Flow/MainMapHint.h"
 #include "Flow/MainMapWatch.h"
@@ -28,6 +29,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+
+using flow::Rgb;
 
 namespace {
 constexpr const char* kBack = "data\\gfx\\back.gro";
@@ -67,9 +70,6 @@ std::unique_ptr<OSGFX_ANIM> LoadAnim(const char* path, uint32_t delay, bool loop
     return a;
 }
 
-uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) {
-    return gfxsys != nullptr ? gfxsys->ColorRGB(r, g, b) : 0;
-}
 } // namespace
 
 bool MAINMAP::LoadGraphics() {

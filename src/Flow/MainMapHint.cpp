@@ -1,4 +1,5 @@
 #include "Flow/MainMapHint.h"
+#include "Flow/ScreenPaint.h"
 #include "Flow/MainMapWatch.h"
 
 #include "Base/LogSys.h"
@@ -38,25 +39,10 @@ constexpr int kPreviewSteps = 400; // passes the preview may take (the glide las
 uint32_t Now() {
     return static_cast<uint32_t>(GameClock().Now());
 }
-// Signed difference, so a comparison survives the 32-bit wrap of the clock.
-bool Reached(uint32_t now, uint32_t due) {
-    return static_cast<int32_t>(now - due) >= 0;
-}
 
 bool Inside(int x, int y) {
     return x >= MoveHint::kButtonX && y >= MoveHint::kButtonY &&
            x < MoveHint::kButtonX + MoveHint::kButtonSize && y < MoveHint::kButtonY + MoveHint::kButtonSize;
-}
-
-uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) {
-    return gfxsys != nullptr ? gfxsys->ColorRGB(r, g, b) : 0;
-}
-
-void DrawAt(OSGFX* s, OSGFX* target, int x, int y) {
-    if (s == nullptr || target == nullptr) return;
-    s->x = static_cast<int16_t>(x);
-    s->y = static_cast<int16_t>(y);
-    s->Copy(target, OSGFX_KEYED);
 }
 
 // Where a field's tile shows its top face now: the centre of its ground picture.
@@ -301,7 +287,7 @@ void MoveHint::DrawOver(OSGFX* target) {
     std::string line;
     if (button && over && !pressed_)
         line = FillIn(MENU_Text(kTextHintTip), std::to_string(corv::kHintCost).c_str());
-    else if (!Reached(Now(), lineUntil_) && m.state_ == SCREEN_STATE::GAME)
+    else if (!TimeReached(Now(), lineUntil_) && m.state_ == SCREEN_STATE::GAME)
         line = line_;
     else if (WalkMarked())
         line = MENU_Text(kTextHintWalk);

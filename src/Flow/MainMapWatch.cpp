@@ -1,4 +1,5 @@
 #include "Flow/MainMapWatch.h"
+#include "Flow/ScreenPaint.h"
 
 #include "Base/GamePaths.h"
 #include "Base/LogSys.h"
@@ -26,10 +27,6 @@ namespace flow {
 namespace {
 
 constexpr int kLineX = 17, kLineY = 520; // where the hint's line goes: above the buttons
-
-uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) {
-    return gfxsys != nullptr ? gfxsys->ColorRGB(r, g, b) : 0;
-}
 
 void Line(OSGFX* target, int x, int y, const std::string& text) {
     QUIFONT_BASE* font = MENU_Font(3);

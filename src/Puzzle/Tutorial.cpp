@@ -17,11 +17,6 @@ namespace {
 constexpr uint32_t kBlinkPhaseMs = 500;
 constexpr int kArrowFields[INSERT_SLOT_COUNT] = {2, 4, 6, 26, 44, 62, 74, 76, 78, 18, 36, 54};
 
-// Signed comparison on the wrapping millisecond clock.
-bool Reached(uint32_t now, uint32_t when) {
-    return static_cast<int32_t>(now - when) >= 0;
-}
-
 enum { kPointerMove = 0, kPointerPress = 1, kPointerRelease = 2 };
 
 bool IsLeftButtonEvent(const IOEVE& e) {
@@ -125,7 +120,7 @@ void TUTORIAL::RunAction(TUTORIAL_ACTION& a, GAMEMAP& map, GAME_DATA& gd, TUTORI
         a.started = true;
         a.startTime = now + a.delay;
     }
-    if (!Reached(now, a.startTime)) return;
+    if (!TimeReached(now, a.startTime)) return;
     // What a player does on the board waits, as a player would, until the tile that slides or
     // the row that moves has come to rest: the board refuses a move, a push or a walk meanwhile,
     // and a pass that comes a little late would otherwise lose the script's next move for good.
@@ -138,7 +133,7 @@ void TUTORIAL::RunAction(TUTORIAL_ACTION& a, GAMEMAP& map, GAME_DATA& gd, TUTORI
             a.endSet = true;
             a.endTime = now + a.duration;
         }
-        if (!Reached(now, a.endTime)) waiting = true;
+        if (!TimeReached(now, a.endTime)) waiting = true;
     }
     // 4. the narration
     if (a.sound >= 0) {
@@ -239,7 +234,7 @@ void TUTORIAL::Advance(GAMEMAP& map, GAME_DATA& gd, TUTORIAL_HOST& host) {
     if (!blinkClockSet_) {
         blinkClockSet_ = true;
         blinkToggle_ = now + kBlinkPhaseMs;
-    } else if (Reached(now, blinkToggle_)) {
+    } else if (TimeReached(now, blinkToggle_)) {
         blinkOn_ = !blinkOn_;
         blinkToggle_ = now + kBlinkPhaseMs;
     }
