@@ -107,6 +107,20 @@ TEST(Music, EndingTuneFadesToSilence) {
     EXPECT_NEAR(Measure(s).activeRmsDb, -20, 0.5);
 }
 
+// Groups opened deeper than allowed are refused with the line they stand on (the fuzz corpus holds
+// the input whose too-deep group opened on the voice's very last token).
+TEST(Music, RepeatGroupsNestedTooDeeplyAreRefused) {
+    for (const char* tail :
+         {"[ [ [ [ [ [ [ [ [", "[ [ [ [ [ [ [ [ [ [ C4:4 ]x2 ]x2 ]x2 ]x2 ]x2 ]x2 ]x2 ]x2 ]x2 ]x2"}) {
+        Tune t;
+        std::string why;
+        EXPECT_FALSE(ParseTune(std::string("tempo 120\nbars 1\nvoice a bell\n  ") + tail + "\n", &t, &why))
+            << tail;
+        EXPECT_NE(why.find("nested too deeply"), std::string::npos) << why;
+        EXPECT_EQ(why.rfind("line ", 0), 0u) << why;
+    }
+}
+
 TEST(Fonts, HardEdgedGlyphsWithOptionalOutline) {
     std::string face = FindFontFile("DejaVuSans.ttf");
     ASSERT_FALSE(face.empty()) << "fonts-dejavu-core is not installed";

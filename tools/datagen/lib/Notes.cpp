@@ -69,7 +69,8 @@ struct Tok {
 
 bool Expand(Parser& P, const std::vector<Tok>& toks, size_t& i, std::vector<Tok>& out, int depth) {
     if (depth > 8) {
-        P.line = toks[i].line;
+        // the group may open on the last token of the voice
+        P.line = i < toks.size() ? toks[i].line : toks.back().line;
         return P.Fail("repeat groups nested too deeply");
     }
     while (i < toks.size()) {
