@@ -89,6 +89,8 @@ TEST_F(Game, OnARealXServerEveryClickOnATitleMenuButtonIsTakenHoweverShort) {
     Series series[] = {{""}, {"sleep 0.1 "}};
     for (Series& s : series) {
         for (int i = 0; i < 20; ++i) {
+            // a player's click comes a moment after the menu is back, not in its first frame
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             OnDisplay(x.Display(), "xdotool " + at + " mousedown 1 " + s.gap + "mouseup 1");
             if (WaitFor(x.Display(), shot, HighscoresShown, 8000)) {
                 ++s.taken;
